@@ -1,0 +1,65 @@
+#include "JsonNumber.h"
+
+#include <cJSON.h>
+
+#include <charconv>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+namespace plugcore {
+
+namespace {
+
+std::string toChars(double value, std::chars_format format, int precision)
+{
+    char buffer[400]; // %.0f of a value below 1e60 needs at most 61 characters
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    if (result.ec != std::errc())
+        return "0";
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+std::string formatJsonNumber(double d)
+{
+    if (!std::isfinite(d))
+        return "null";
+    if (d == 0.0)
+        return "0";
+    if (std::fabs(std::trunc(d) - d) <= DBL_EPSILON && d <= INT_MAX && d >= INT_MIN)
+        return std::to_string(static_cast<int>(d));
+    if (std::fabs(std::floor(d) - d) <= DBL_EPSILON && std::fabs(d) < 1.0e60)
+        return toChars(std::floor(d) == d ? d : std::round(d), std::chars_format::fixed, 0);
+    if (std::fabs(d) < 1.0e-6 || std::fabs(d) > 1.0e9)
+        return toChars(d, std::chars_format::scientific, 6);
+    return toChars(d, std::chars_format::fixed, 10);
+}
+
+cJSON* createJsonNumber(double value)
+{
+    return cJSON_CreateRaw(formatJsonNumber(value).c_str());
+}
+
+bool addJsonNumber(cJSON* object, const char* name, double value)
+{
+    cJSON* item = createJsonNumber(value);
+    if (item == nullptr)
+        return false;
+    if (!cJSON_AddItemToObject(object, name, item)) {
+        cJSON_Delete(item);
+        return false;
+    }
+    return true;
+}
+
+bool readJsonNumber(const cJSON* item, double& out)
+{
+    if (item == nullptr || !cJSON_IsNumber(item))
+        return false;
+    out = item->valuedouble;
+    return true;
+}
+
+} // namespace plugcore

@@ -1,0 +1,25 @@
+#pragma once
+// The framework's JSON number format, shared by every JSON text it writes.
+// cJSON prints numbers its own way, so numbers are added as raw items carrying this text.
+#include <string>
+
+struct cJSON;
+
+namespace plugcore {
+
+// "0" for zero, "%d" for whole values in the 32-bit range, "%.0f" for other whole
+// values below 1e60, "%e" below 1e-6 or above 1e9 in magnitude, "%.10f" otherwise.
+// Always with a '.' decimal point, whatever the process locale. Non-finite values
+// have no JSON form and are written as null.
+std::string formatJsonNumber(double value);
+
+// A raw cJSON item that prints as formatJsonNumber(value); nullptr on allocation failure.
+cJSON* createJsonNumber(double value);
+
+// Adds name: value to object; false on allocation failure.
+bool addJsonNumber(cJSON* object, const char* name, double value);
+
+// Reads a number member; false (and out untouched) when the item is missing or not a number.
+bool readJsonNumber(const cJSON* item, double& out);
+
+} // namespace plugcore

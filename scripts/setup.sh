@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every package the build, the tests and the host checks need. Safe to re-run.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config git
+  zlib1g-dev libcjson-dev libstb-dev
+  libconcurrentqueue-dev libreaderwriterqueue-dev libpugixml-dev
+  juce-modules-source-data
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri
+  fonts-open-sans
+)
+# The real-host check needs a DAW; it is large, so only install it when asked.
+if [ "${QUINTARA_WITH_HOST:-0}" = 1 ]; then
+  packages+=(ardour)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+echo "setup: all packages present"

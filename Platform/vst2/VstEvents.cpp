@@ -1,0 +1,2 @@
+#include "VstEvents.h"
+// The records are plain data; this unit only holds the layout checks of the header.

@@ -11,8 +11,8 @@ packages=(
   libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri
   fonts-open-sans
 )
-# The real-host check needs a DAW; it is large, so only install it when asked.
-if [ "${QUINTARA_WITH_HOST:-0}" = 1 ]; then
+# The real-host check runs a headless DAW; QUINTARA_NO_HOST=1 leaves it out (it is large).
+if [ "${QUINTARA_NO_HOST:-0}" != 1 ]; then
   packages+=(ardour)
 fi
 

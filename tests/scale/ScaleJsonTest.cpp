@@ -1,0 +1,281 @@
+#include "ScaleDefinition.h"
+
+#include <cJSON.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+JsonPtr parse(const std::string& text)
+{
+    return JsonPtr(cJSON_Parse(text.c_str()), cJSON_Delete);
+}
+
+std::string print(const cJSON* item)
+{
+    std::unique_ptr<char, decltype(&cJSON_free)> text(cJSON_PrintUnformatted(item), cJSON_free);
+    return text ? text.get() : "";
+}
+
+// A scale read from JSON text, starting from the default.
+ScaleDefinition fromText(const std::string& text)
+{
+    ScaleDefinition scale;
+    JsonPtr json = parse(text);
+    EXPECT_NE(json, nullptr) << text;
+    scale.fromJSON(json.get());
+    return scale;
+}
+
+void expectNearRel(double actual, double expected, const char* what, int index = -1)
+{
+    EXPECT_NEAR(actual, expected, std::fabs(expected) * 1e-9) << what << " " << index;
+}
+
+void expectSameScale(const ScaleDefinition& a, const ScaleDefinition& b)
+{
+    EXPECT_EQ(a.tonicKey, b.tonicKey);
+    EXPECT_EQ(a.refKey, b.refKey);
+    EXPECT_EQ(a.octSize, b.octSize);
+    EXPECT_EQ(a.mapSize, b.mapSize);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.description, b.description);
+    EXPECT_EQ(a.mapping, b.mapping);
+    expectNearRel(a.refFreq, b.refFreq, "refFreq");
+    expectNearRel(a.octScale, b.octScale, "octScale");
+    expectNearRel(a.octScaleDiv, b.octScaleDiv, "octScaleDiv");
+    expectNearRel(a.tonicFreq, b.tonicFreq, "tonicFreq");
+    ASSERT_EQ(a.steps.size(), b.steps.size());
+    for (std::size_t i = 0; i < a.steps.size(); ++i) {
+        expectNearRel(a.steps[i].num, b.steps[i].num, "step num", static_cast<int>(i));
+        expectNearRel(a.steps[i].den, b.steps[i].den, "step den", static_cast<int>(i));
+        EXPECT_EQ(a.steps[i].name, b.steps[i].name) << i;
+        EXPECT_EQ(a.steps[i].col, b.steps[i].col) << i;
+    }
+    for (int n = 0; n < 128; ++n)
+        expectNearRel(a.freqs[n], b.freqs[n], "freq", n);
+}
+
+// Everything differs from the default: just ratios, a 3/1 period, a 7-key map with a hole.
+ScaleDefinition unusualScale()
+{
+    ScaleDefinition scale;
+    scale.name = "Just \"tritave\" \xC3\xA9";
+    scale.description = "line one\nline two";
+    scale.tonicKey = 61;
+    scale.refKey = 69;
+    scale.refFreq = 440.5;
+    scale.octSize = 8;
+    scale.mapSize = 7;
+    scale.octScale = 3;
+    scale.octScaleDiv = 1;
+    const double ratios[7][2] = {{9, 8}, {5, 4}, {4, 3}, {3, 2}, {5, 3}, {15, 8}, {2, 1}};
+    for (int k = 0; k < 11; ++k)
+        scale.steps[k] = k < 7 ? ScaleStep{ratios[k][0], ratios[k][1], "d" + std::to_string(k + 1), 0x123456 * k}
+                               : ScaleStep{};
+    scale.steps[3] = ScaleStep{1.4142135623730951, 1, "root two", 0xff00ff};
+    const int map[7] = {0, 1, -1, 3, 4, 5, 7};
+    for (int j = 0; j < 7; ++j)
+        scale.mapping[j] = map[j];
+    scale.mapping[100] = -1;
+    scale.computeFrequencies();
+    return scale;
+}
+
+} // namespace
+
+TEST(ScaleJson, RoundTripsInMemoryAndThroughText)
+{
+    for (const ScaleDefinition& original : {ScaleDefinition(), unusualScale()}) {
+        JsonPtr json(original.toJSON(), cJSON_Delete);
+        ASSERT_NE(json, nullptr);
+
+        ScaleDefinition direct; // a target with stale content that must not survive
+        direct.tonicKey = 3;
+        direct.steps[20].name = "stale";
+        direct.fromJSON(json.get());
+        direct.computeFrequencies();
+        expectSameScale(direct, original);
+
+        ScaleDefinition viaText = fromText(print(json.get()));
+        viaText.computeFrequencies();
+        expectSameScale(viaText, original);
+    }
+}
+
+TEST(ScaleJson, WritesKeysInOrderWithTheFrameworkNumberFormat)
+{
+    ScaleDefinition scale;
+    JsonPtr json(scale.toJSON(), cJSON_Delete);
+    ASSERT_NE(json, nullptr);
+    const char* keys[] = {"tonickey", "refkey", "reffreq", "octsize", "octscale", "octscalediv",
+                          "mapsize", "name", "description", "mapping", "steps"};
+    const cJSON* child = json->child;
+    for (const char* key : keys) {
+        ASSERT_NE(child, nullptr) << key;
+        EXPECT_STREQ(child->string, key);
+        child = child->next;
+    }
+    EXPECT_EQ(child, nullptr);
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(json.get(), "mapping")), 128);
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(json.get(), "steps")), 2047);
+
+    const std::string text = print(json.get());
+    EXPECT_NE(text.find("\"reffreq\":261.6255653006,"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find("{\"num\":1.0594630944,\"den\":1,\"name\":\"C#\",\"col\":0}"), std::string::npos);
+    EXPECT_NE(text.find("{\"num\":1,\"den\":1,\"name\":\"\",\"col\":16777215}"), std::string::npos);
+}
+
+TEST(ScaleJson, MissingKeys)
+{
+    ScaleDefinition before = unusualScale();
+    ScaleDefinition scale = before;
+    JsonPtr empty = parse("{}");
+    scale.fromJSON(empty.get());
+    EXPECT_EQ(scale.mapSize, before.octSize);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ(scale.mapping[i], i);
+    scale.mapSize = before.mapSize;
+    scale.mapping = before.mapping;
+    expectSameScale(scale, before);
+
+    // Null and non-objects change nothing at all.
+    JsonPtr number = parse("5");
+    scale.fromJSON(nullptr);
+    scale.fromJSON(number.get());
+    expectSameScale(scale, before);
+
+    EXPECT_EQ(fromText(R"({"octsize": 7})").mapSize, 7);
+    EXPECT_EQ(fromText(R"({"OctSize": 9, "MAPSIZE": 5})").octSize, 9);
+    EXPECT_EQ(fromText(R"({"OctSize": 9, "MAPSIZE": 5})").mapSize, 5);
+}
+
+TEST(ScaleJson, ArrayLengths)
+{
+    std::string longMapping = R"({"mapping": [)";
+    for (int i = 0; i < 200; ++i)
+        longMapping += std::to_string(i + 1000) + (i < 199 ? "," : "]}");
+    ScaleDefinition scale = fromText(longMapping);
+    EXPECT_EQ(scale.mapping[0], 1000);
+    EXPECT_EQ(scale.mapping[127], 1127);
+
+    scale = fromText(R"({"mapping": [5, 4, 3, 2, 1, 0, -1, 7, 8, 9, 10, 11]})");
+    EXPECT_EQ(scale.mapping[0], 5);
+    EXPECT_EQ(scale.mapping[6], -1);
+    EXPECT_EQ(scale.mapping[11], 11);
+    EXPECT_EQ(scale.mapping[12], 12);
+
+    scale = fromText(R"({"steps": [{"num": 3, "den": 2, "name": "fifth", "col": 255},
+        {"num": 5}, {}, {}, {}, {}, {}, {}, {}, {}, {"den": 7}]})");
+    ASSERT_EQ(scale.steps.size(), 2047u);
+    EXPECT_EQ(scale.steps[0].num, 3);
+    EXPECT_EQ(scale.steps[0].den, 2);
+    EXPECT_EQ(scale.steps[0].name, "fifth");
+    EXPECT_EQ(scale.steps[0].col, 255);
+    EXPECT_EQ(scale.steps[1].num, 5);
+    EXPECT_EQ(scale.steps[1].den, 1);
+    EXPECT_EQ(scale.steps[1].name, "");
+    EXPECT_EQ(scale.steps[1].col, 0xffffff);
+    EXPECT_EQ(scale.steps[10].den, 7);
+    for (std::size_t i = 11; i < 2047; ++i)
+        ASSERT_EQ(scale.steps[i].num, 1.0) << i;
+
+    std::string longSteps = R"({"steps": [)";
+    for (int i = 0; i < 2050; ++i)
+        longSteps += std::string(R"({"num": )") + std::to_string(i + 2) + (i < 2049 ? "}," : "}]}");
+    scale = fromText(longSteps);
+    ASSERT_EQ(scale.steps.size(), 2047u);
+    EXPECT_EQ(scale.steps[2046].num, 2048);
+}
+
+TEST(ScaleJson, NumbersSaturateAtTheIntRange)
+{
+    ScaleDefinition scale = fromText(R"({"tonickey": 1e300, "refkey": -1e300, "octsize": 1e999,
+        "mapsize": -1e999, "mapping": [1e20, -1e20, 2.9, -2.9], "steps": [{"col": 1e12}],
+        "reffreq": 1e999})");
+    EXPECT_EQ(scale.tonicKey, INT_MAX);
+    EXPECT_EQ(scale.refKey, INT_MIN);
+    EXPECT_EQ(scale.octSize, INT_MAX);
+    EXPECT_EQ(scale.mapSize, INT_MIN);
+    EXPECT_EQ(scale.mapping[0], INT_MAX);
+    EXPECT_EQ(scale.mapping[1], INT_MIN);
+    EXPECT_EQ(scale.mapping[2], 2);
+    EXPECT_EQ(scale.mapping[3], -2);
+    EXPECT_EQ(scale.steps[0].col, INT_MAX);
+    EXPECT_TRUE(std::isinf(scale.refFreq));
+}
+
+TEST(ScaleJson, ValuesOfTheWrongTypeCountAsMissing)
+{
+    const ScaleDefinition fresh;
+    ScaleDefinition scale = fromText(R"({"tonickey": "x", "refkey": null, "reffreq": true, "octsize": [3],
+        "octscale": {}, "mapsize": "x", "name": 5, "description": false,
+        "mapping": [3, "x", null, 7]})");
+    EXPECT_EQ(scale.tonicKey, fresh.tonicKey);
+    EXPECT_EQ(scale.refKey, fresh.refKey);
+    EXPECT_EQ(scale.refFreq, fresh.refFreq);
+    EXPECT_EQ(scale.octSize, fresh.octSize);
+    EXPECT_EQ(scale.octScale, fresh.octScale);
+    EXPECT_EQ(scale.mapSize, fresh.octSize); // as if "mapsize" were missing, never 0
+    EXPECT_EQ(scale.name, fresh.name);
+    EXPECT_EQ(scale.description, fresh.description);
+    EXPECT_EQ(scale.mapping[0], 3);
+    EXPECT_EQ(scale.mapping[1], 1);
+    EXPECT_EQ(scale.mapping[2], 2);
+    EXPECT_EQ(scale.mapping[3], 7);
+
+    scale = fromText(R"({"steps": [{"num": "x", "den": null, "name": 3, "col": "red"}, 7]})");
+    EXPECT_EQ(scale.steps[0].num, 1.0);
+    EXPECT_EQ(scale.steps[0].den, 1.0);
+    EXPECT_EQ(scale.steps[0].name, "");
+    EXPECT_EQ(scale.steps[0].col, 0xffffff);
+    EXPECT_EQ(scale.steps[1].num, 1.0); // a step that is not an object is a filler
+
+    scale = ScaleDefinition();
+    scale.mapping[5] = -1;
+    JsonPtr wrongArrays = parse(R"({"steps": 5, "mapping": "x"})");
+    scale.fromJSON(wrongArrays.get());
+    EXPECT_EQ(scale.steps[0].name, "C#"); // steps left as they were
+    EXPECT_EQ(scale.mapping[5], 5);       // mapping reset as when missing
+}
+
+TEST(ScaleJson, HostileStatesNeverBreakTheFrequencies)
+{
+    const ScaleDefinition fresh;
+    const char* texts[] = {
+        R"({"mapsize": 0})",
+        R"({"mapsize": -3})",
+        R"({"mapsize": 1e12})",
+        R"({"mapsize": "x", "octsize": 0})",
+        R"({"mapsize": 4000, "octsize": 4000})",
+        R"({"mapping": [-7, 3000, 1e30, -1e30, 2047, 2048]})",
+        R"({"tonickey": 1e30, "refkey": -1e30})",
+        R"({"tonickey": -1e30, "refkey": 1e30, "mapsize": 1})",
+        R"({"octscale": 0})",
+        R"({"octscale": -1e999, "octscalediv": 0})",
+        R"({"octscale": 1e300, "octscalediv": 1e-300})",
+        R"({"reffreq": -5})",
+        R"({"reffreq": 1e999})",
+        R"({"steps": [{"num": 0, "den": 0}, {"num": 1e999}, {"num": -3, "den": 1e-300}], "mapping": [1, 2, 3]})",
+        R"({"steps": [], "mapping": [2046, 2047, 2048]})",
+    };
+    for (const char* text : texts) {
+        ScaleDefinition scale = fromText(text);
+        scale.computeFrequencies();
+        for (int n = 0; n < 128; ++n)
+            ASSERT_FALSE(std::isnan(scale.freqs[n])) << text << ", key " << n;
+        EXPECT_FALSE(std::isnan(scale.tonicFreq)) << text;
+    }
+    // Period and reference frequency fall back to the default table.
+    for (const char* text : {R"({"octscale": 0})", R"({"reffreq": -5})", R"({"reffreq": 1e999})"}) {
+        ScaleDefinition scale = fromText(text);
+        scale.computeFrequencies();
+        EXPECT_EQ(scale.freqs, fresh.freqs) << text;
+    }
+}

@@ -6,10 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
-#include <climits>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 
 namespace {
@@ -51,47 +48,14 @@ double ratioValueOr(double num, double den, double fallback)
 
 // --- JSON reading: a value of the wrong type counts as missing ---
 
-// toJSON writes numbers as raw text items, so an object that never went through
-// print and parse carries raw numbers; read those as well.
-bool readNumber(const cJSON* item, double& out)
-{
-    if (plugcore::readJsonNumber(item, out))
-        return !std::isnan(out);
-    if (!cJSON_IsRaw(item) || item->valuestring == nullptr)
-        return false;
-    const char* text = item->valuestring;
-    const char* end = text + std::strlen(text);
-    double value = 0.0;
-    auto result = std::from_chars(text, end, value);
-    if (result.ec != std::errc() || result.ptr != end || std::isnan(value))
-        return false;
-    out = value;
-    return true;
-}
-
-// Truncates toward zero, saturating at the int range.
-bool readInt(const cJSON* item, int& out)
-{
-    double value = 0.0;
-    if (!readNumber(item, value))
-        return false;
-    if (value >= static_cast<double>(INT_MAX))
-        out = INT_MAX;
-    else if (value <= static_cast<double>(INT_MIN))
-        out = INT_MIN;
-    else
-        out = static_cast<int>(value);
-    return true;
-}
-
 void readIntMember(const cJSON* object, const char* key, int& out)
 {
-    readInt(cJSON_GetObjectItem(object, key), out);
+    plugcore::readJsonInt(cJSON_GetObjectItem(object, key), out);
 }
 
 void readDoubleMember(const cJSON* object, const char* key, double& out)
 {
-    readNumber(cJSON_GetObjectItem(object, key), out);
+    plugcore::readJsonNumber(cJSON_GetObjectItem(object, key), out);
 }
 
 void readStringMember(const cJSON* object, const char* key, std::string& out)
@@ -292,7 +256,7 @@ void ScaleDefinition::fromJSON(const cJSON* object)
     readDoubleMember(object, "octscale", octScale);
     readDoubleMember(object, "octscalediv", octScaleDiv);
     readIntMember(object, "octsize", octSize);
-    if (!readInt(cJSON_GetObjectItem(object, "mapsize"), mapSize))
+    if (!plugcore::readJsonInt(cJSON_GetObjectItem(object, "mapsize"), mapSize))
         mapSize = octSize;
 
     readStringMember(object, "name", name);
@@ -321,7 +285,7 @@ void ScaleDefinition::fromJSON(const cJSON* object)
         cJSON_ArrayForEach(element, array) {
             if (i == mapping.size())
                 break;
-            readInt(element, mapping[i++]);
+            plugcore::readJsonInt(element, mapping[i++]);
         }
     } else {
         std::iota(mapping.begin(), mapping.end(), 0);

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace plugcore {
 
@@ -56,9 +57,35 @@ bool addJsonNumber(cJSON* object, const char* name, double value)
 
 bool readJsonNumber(const cJSON* item, double& out)
 {
-    if (item == nullptr || !cJSON_IsNumber(item))
+    double value = 0.0;
+    if (cJSON_IsNumber(item)) {
+        value = item->valuedouble;
+    } else if (cJSON_IsRaw(item) && item->valuestring != nullptr) {
+        const char* text = item->valuestring;
+        const char* end = text + std::strlen(text);
+        auto result = std::from_chars(text, end, value);
+        if (result.ec != std::errc() || result.ptr != end)
+            return false;
+    } else {
         return false;
-    out = item->valuedouble;
+    }
+    if (std::isnan(value))
+        return false;
+    out = value;
+    return true;
+}
+
+bool readJsonInt(const cJSON* item, int& out)
+{
+    double value = 0.0;
+    if (!readJsonNumber(item, value))
+        return false;
+    if (value >= static_cast<double>(INT_MAX))
+        out = INT_MAX;
+    else if (value <= static_cast<double>(INT_MIN))
+        out = INT_MIN;
+    else
+        out = static_cast<int>(value);
     return true;
 }
 

@@ -19,7 +19,12 @@ cJSON* createJsonNumber(double value);
 // Adds name: value to object; false on allocation failure.
 bool addJsonNumber(cJSON* object, const char* name, double value);
 
-// Reads a number member; false (and out untouched) when the item is missing or not a number.
+// Reads a number: a parsed number item, or a raw item as written above (an object that was
+// built but never printed and parsed). False, with out untouched, when the item is missing,
+// not a number, or NaN.
 bool readJsonNumber(const cJSON* item, double& out);
+
+// readJsonNumber truncated toward zero and saturated at the int range.
+bool readJsonInt(const cJSON* item, int& out);
 
 } // namespace plugcore

@@ -3,6 +3,7 @@
 #include <cJSON.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -61,4 +62,27 @@ TEST(JsonNumber, RawItemsPrintAndParseBack)
     double untouched = 7;
     EXPECT_FALSE(plugcore::readJsonNumber(cJSON_GetObjectItem(back.get(), "missing"), untouched));
     EXPECT_EQ(untouched, 7);
+}
+
+TEST(JsonNumber, ReadsRawItemsAndSaturatesInts)
+{
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> raw(plugcore::createJsonNumber(0.25), cJSON_Delete);
+    double d = 0;
+    ASSERT_TRUE(plugcore::readJsonNumber(raw.get(), d));
+    EXPECT_EQ(d, 0.25);
+
+    struct Case { double value; int expected; };
+    const Case cases[] = {{3.9, 3}, {-3.9, -3}, {1e300, INT_MAX}, {-1e300, INT_MIN}};
+    for (const Case& c : cases) {
+        std::unique_ptr<cJSON, decltype(&cJSON_Delete)> item(cJSON_CreateNumber(c.value), cJSON_Delete);
+        int i = 0;
+        ASSERT_TRUE(plugcore::readJsonInt(item.get(), i));
+        EXPECT_EQ(i, c.expected) << c.value;
+    }
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> text(cJSON_CreateString("12"), cJSON_Delete);
+    int untouched = 5;
+    EXPECT_FALSE(plugcore::readJsonInt(text.get(), untouched));
+    EXPECT_EQ(untouched, 5);
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> bad(cJSON_CreateRaw("12abc"), cJSON_Delete);
+    EXPECT_FALSE(plugcore::readJsonNumber(bad.get(), d));
 }

@@ -6,9 +6,7 @@
 
 namespace {
 
-// Comparisons are written so that NaN falls to the lower bound.
-double clampUnit(double t) { return t > 0.0 ? std::min(t, 1.0) : 0.0; }
-
+// Written so that NaN falls to the lower bound.
 double clampRange(double v, double min, double max) { return v > min ? std::min(v, max) : min; }
 
 bool hasWidth(double min, double max) { return max > min; }
@@ -63,7 +61,7 @@ float normalizeValue(int64_t curve, float plain, float min, float max)
         break;
     default: return 0.0f;
     }
-    return static_cast<float>(clampUnit(t));
+    return static_cast<float>(clampNormalized(t));
 }
 
 float denormalizeValue(int64_t curve, float normalized, float min, float max)
@@ -71,7 +69,7 @@ float denormalizeValue(int64_t curve, float normalized, float min, float max)
     if (!hasWidth(min, max))
         return min;
     const double lo = min, hi = max;
-    const double t = clampUnit(normalized);
+    const double t = clampNormalized(normalized);
     const double range = hi - lo;
     double plain = 0.0;
     switch (curve) {
@@ -139,3 +137,5 @@ int32_t wholePart(double value)
     constexpr double hi = std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(std::clamp(std::trunc(value), lo, hi));
 }
+
+double clampNormalized(double normalized) { return normalized > 0.0 ? std::min(normalized, 1.0) : 0.0; }

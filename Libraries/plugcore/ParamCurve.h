@@ -37,5 +37,8 @@ int32_t curveStepSize(int64_t curve);
 // kCurveStep12).
 bool curveHasHostSteps(int64_t curve);
 
+// A normalized value clamped to [0, 1]; NaN gives 0.
+double clampNormalized(double normalized);
+
 // The whole part of value, saturated to the 32-bit range; 0 for NaN.
 int32_t wholePart(double value);

@@ -8,8 +8,6 @@
 
 namespace {
 
-float clampUnit(float normalized) { return normalized > 0.0f ? std::min(normalized, 1.0f) : 0.0f; }
-
 // Choice `choice` of a '/'-separated label; empty entries count as choices.
 void copyChoice(char* text, size_t size, const char* label, int32_t choice)
 {
@@ -98,7 +96,7 @@ void PlugBase::setParameter(VstInt32 index, float normalized)
 {
     if (!isParameter(index))
         return;
-    normalized = clampUnit(normalized);
+    normalized = static_cast<float>(clampNormalized(normalized));
     const VstInt32 ab = getAbParameter();
     if (index == ab && !isApplyingProgram()) {
         const VstInt32 slot = wholePart(normalizedToPlain(ab, normalized));

@@ -87,3 +87,6 @@ protected:
     std::atomic<VstInt32> curProgram{0};
     AEffect cEffect;
 };
+
+// The plug-in's factory function: every plug-in defines it, its host wrapper calls it.
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster);

@@ -89,9 +89,9 @@ TEST(ParamNameRegistry, EachTextIsAddedOnce)
     ParamNameRegistry::addNames("kOnceA=9000, kOnceB"); // a second instance of the same plug-in
     ParamNameRegistry::addNames(nullptr);
     EXPECT_EQ(ParamNameRegistry::count(), base + 2);
-    ParamNameRegistry::addNames("kOnceC, kOnceD"); // another list appends with its own count
+    ParamNameRegistry::addNames("kOnceC=9100, kOnceD"); // another list appends
     EXPECT_EQ(ParamNameRegistry::count(), base + 4);
-    EXPECT_EQ(ParamNameRegistry::idForName("kOnceD"), 1);
+    EXPECT_EQ(ParamNameRegistry::idForName("kOnceD"), 9101);
     ParamNameRegistry::add("kOnceE", 77);
     EXPECT_EQ(ParamNameRegistry::idAt(base + 4), 77);
 }

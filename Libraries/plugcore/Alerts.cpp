@@ -1,0 +1,60 @@
+#include "Alerts.h"
+
+#include "MessageBox.h"
+
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+PlugBaseMutex::PlugBaseMutex()
+{
+    pthread_mutex_init(&mutex, nullptr);
+}
+
+PlugBaseMutex::~PlugBaseMutex()
+{
+    pthread_mutex_destroy(&mutex);
+}
+
+void PlugBaseMutex::lock()
+{
+    pthread_mutex_lock(&mutex);
+}
+
+void PlugBaseMutex::unlock()
+{
+    pthread_mutex_unlock(&mutex);
+}
+
+Alerts& Alerts::instance()
+{
+    static Alerts alerts;
+    return alerts;
+}
+
+void Alerts::add(const char* title, const char* message)
+{
+    Alert alert{title ? title : "", message ? message : ""};
+    std::lock_guard lock(*this);
+    queue.push_back(std::move(alert));
+}
+
+void Alerts::showPending()
+{
+    if (showing)
+        return; // the pairs stay queued for a later idle
+    std::vector<Alert> batch;
+    {
+        // Emptiness is checked under the lock too: producers append on other threads.
+        std::lock_guard lock(*this);
+        if (queue.empty())
+            return;
+        batch.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
+        queue.clear();
+    }
+    for (const Alert& alert : batch) {
+        showing = true;
+        appkit::messageBox(alert.title.c_str(), alert.message.c_str());
+        showing = false;
+    }
+}

@@ -6,26 +6,6 @@
 #include <mutex>
 #include <vector>
 
-PlugBaseMutex::PlugBaseMutex()
-{
-    pthread_mutex_init(&mutex, nullptr);
-}
-
-PlugBaseMutex::~PlugBaseMutex()
-{
-    pthread_mutex_destroy(&mutex);
-}
-
-void PlugBaseMutex::lock()
-{
-    pthread_mutex_lock(&mutex);
-}
-
-void PlugBaseMutex::unlock()
-{
-    pthread_mutex_unlock(&mutex);
-}
-
 Alerts& Alerts::instance()
 {
     static Alerts alerts;

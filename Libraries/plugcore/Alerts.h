@@ -1,25 +1,10 @@
 #pragma once
 // User-facing errors arise on any thread, but message boxes may only be shown from the editor's
 // idle on the main thread. Alerts is the process-wide queue between the two.
-#include <pthread.h>
+#include "PlugBaseMutex.h"
 
 #include <deque>
 #include <string>
-
-// The framework's base for classes that own one POSIX mutex; lockable with std::lock_guard.
-class PlugBaseMutex {
-public:
-    PlugBaseMutex();
-    PlugBaseMutex(const PlugBaseMutex&) = delete;
-    PlugBaseMutex& operator=(const PlugBaseMutex&) = delete;
-    virtual ~PlugBaseMutex();
-
-    void lock();
-    void unlock();
-
-protected:
-    pthread_mutex_t mutex;
-};
 
 class Alerts : public PlugBaseMutex {
 public:

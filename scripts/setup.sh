@@ -9,7 +9,7 @@ packages=(
   juce-modules-source-data
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri
-  fonts-open-sans
+  fonts-open-sans locales
 )
 # The real-host check runs a headless DAW; QUINTARA_NO_HOST=1 leaves it out (it is large).
 if [ "${QUINTARA_NO_HOST:-0}" != 1 ]; then
@@ -27,5 +27,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# A comma-decimal locale, so the tests can check that files and state ignore the host's locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO="sudo"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "setup: no de_DE locale; locale tests will skip"
 fi
 echo "setup: all packages present"

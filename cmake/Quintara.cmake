@@ -33,6 +33,11 @@ add_library(quintara_queues INTERFACE)
 find_path(CONCURRENTQUEUE_INCLUDE concurrentqueue.h PATH_SUFFIXES concurrentqueue concurrentqueue/moodycamel REQUIRED)
 find_path(READERWRITERQUEUE_INCLUDE readerwriterqueue.h PATH_SUFFIXES readerwriterqueue REQUIRED)
 target_include_directories(quintara_queues SYSTEM INTERFACE ${CONCURRENTQUEUE_INCLUDE} ${READERWRITERQUEUE_INCLUDE})
+if(QUINTARA_SANITIZE MATCHES "thread")
+  # The queues order some accesses with fences, which ThreadSanitizer does not model; GCC says so
+  # in every file that includes them.
+  target_compile_options(quintara_queues INTERFACE -Wno-tsan)
+endif()
 
 add_library(quintara_stb INTERFACE)
 find_path(STB_INCLUDE stb_truetype.h PATH_SUFFIXES stb REQUIRED)

@@ -2,7 +2,9 @@
 
 add_library(quintara_warnings INTERFACE)
 target_compile_options(quintara_warnings INTERFACE
-  -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
+  -Wall -Wextra -Wno-unused-parameter -Woverloaded-virtual)
+# No -Wnon-virtual-dtor: VST3 interfaces are released through reference counts, never deleted
+# through a base pointer, and have no virtual destructor.
 
 if(QUINTARA_SANITIZE)
   add_compile_options(-fsanitize=${QUINTARA_SANITIZE} -fno-omit-frame-pointer)

@@ -25,9 +25,6 @@ inline constexpr double kDefaultLevel = 0.5;
 // The parameter title is read from this bundle resource, so a wrong bundle path shows.
 inline constexpr const char* kTitleResource = "parameter-title.txt";
 
-// SDK interfaces have no virtual destructor: objects are released, never deleted through them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class FixtureEffect : public Vst::SingleComponentEffect
 {
 public:
@@ -65,6 +62,5 @@ private:
     std::array<std::atomic<double>, 128> frequencies{};
 };
 
-#pragma GCC diagnostic pop
 
 } // namespace qfixture

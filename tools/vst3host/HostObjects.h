@@ -16,9 +16,6 @@
 #include <string>
 #include <vector>
 
-// SDK interfaces have no virtual destructor: objects are released, never deleted through them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 namespace vst3host {
 
@@ -188,4 +185,3 @@ std::string toUtf8(const Vst::TChar* text, size_t maxLength = 128);
 
 } // namespace vst3host
 
-#pragma GCC diagnostic pop

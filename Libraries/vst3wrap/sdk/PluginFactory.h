@@ -9,9 +9,6 @@
 
 namespace Steinberg {
 
-// SDK interfaces have no virtual destructor: objects are released, never deleted through them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class CPluginFactory : public IPluginFactory3
 {
 public:
@@ -58,7 +55,6 @@ private:
     std::vector<ClassEntry> classes;
 };
 
-#pragma GCC diagnostic pop
 
 // The module's one factory while the host holds it; null before it is made and after its
 // last reference is released.

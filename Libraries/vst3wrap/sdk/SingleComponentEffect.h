@@ -8,9 +8,6 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 
-// SDK interfaces have no virtual destructor: objects are released, never deleted through them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 namespace Steinberg {
 namespace Vst {
 
@@ -76,7 +73,6 @@ protected:
     BusList eventOutputs;
 };
 
-#pragma GCC diagnostic pop
 
 } // namespace Vst
 } // namespace Steinberg

@@ -1,0 +1,54 @@
+#pragma once
+// Exponential five-stage envelope (off, attack, decay, sustain, release) with its own sample rate.
+#include "Oscillator.h"
+
+#include <cstdint>
+#include <functional>
+
+class Envelope {
+public:
+    enum Stage { kOff = 0, kAttack, kDecay, kSustain, kRelease, kNumStages };
+
+    explicit Envelope(double sampleRate = kDefaultSampleRate) : sampleRate(sampleRate) {}
+
+    void setSampleRate(double rate) { sampleRate = rate; }
+
+    // Called when the envelope enters stage off.
+    std::function<void()> onEnd;
+
+    void enterStage(int s);
+    // Back to stage off at the minimum level without calling onEnd, ready for a new attack.
+    void reset();
+    // Times of attack, decay and release in seconds, the sustain level; a running stage is stretched.
+    void setStageValue(int s, double x);
+
+    double nextSample()
+    {
+        if (stage == kOff || stage == kSustain) [[likely]] // a held note
+            return level;
+        if (currentSample == stageEnd) [[unlikely]]
+            enterStage((stage + 1) % kNumStages);
+        level *= multiplier;
+        ++currentSample;
+        return level;
+    }
+
+    int getStage() const { return stage; }
+    double getLevel() const { return level; }
+
+    // Start of the attack and end of the release.
+    static constexpr double minimumLevel = 0.0001;
+
+private:
+    // The multiplier that takes the level to target in the given number of samples.
+    void rampTo(double target, uint64_t samples);
+    double targetOf(int s) const;
+
+    int stage = kOff;
+    double level = minimumLevel;
+    double multiplier = 1.0;
+    double stageValues[kNumStages] = {0.0, 0.01, 0.01, 1.0, 0.01};
+    uint64_t currentSample = 0;
+    uint64_t stageEnd = 0;
+    double sampleRate;
+};

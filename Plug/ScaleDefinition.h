@@ -57,6 +57,12 @@ public:
     // wrong type counts as missing. The caller calls computeFrequencies afterwards.
     void fromJSON(const cJSON* object);
 
+    // Loads a Scala scale ".scl" (with its companion map: "name.kbm" for channel -1,
+    // "name_<channel + 1>.kbm" for channel 0..15) or an AnaMark ".tun" (its first data set), and
+    // computes the frequencies. 1 on success. 0 for a missing path or another extension, and for
+    // a file that cannot be read, which is alerted; the scale is then left as it was.
+    int loadFromFile(const char* path, int channel);
+
     // Ratio arithmetic. "Whole" means |floor(x) - x| < 2^-52 with |x| below 2^64.
     static std::uint64_t binaryGcd(std::uint64_t a, std::uint64_t b);
     // gcd and a * b / gcd (both 0 when a and b are 0); false when the lcm does not fit 64 bits.

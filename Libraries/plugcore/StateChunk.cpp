@@ -42,11 +42,11 @@ std::vector<unsigned char> packStateChunk(std::string_view text, int level)
     size_t offset = 0;
     int result = Z_OK;
     do {
-        const size_t piece = std::min(kStateChunkStep, text.size() - offset);
-        const int flush = offset + piece == text.size() ? Z_FINISH : Z_NO_FLUSH;
+        const size_t slice = std::min(kStateChunkStep, text.size() - offset);
+        const int flush = offset + slice == text.size() ? Z_FINISH : Z_NO_FLUSH;
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + offset));
-        stream.avail_in = static_cast<uInt>(piece);
-        offset += piece;
+        stream.avail_in = static_cast<uInt>(slice);
+        offset += slice;
         do {
             stream.next_out = window;
             stream.avail_out = sizeof window;
@@ -84,10 +84,10 @@ bool unpackStateChunk(const void* data, size_t size, std::vector<char>& inflated
     int result = Z_OK;
     bool damaged = false;
     while (!damaged && result != Z_STREAM_END && offset < size) {
-        const size_t piece = std::min(kStateChunkStep, size - offset);
+        const size_t slice = std::min(kStateChunkStep, size - offset);
         stream.next_in = const_cast<Bytef*>(bytes + offset);
-        stream.avail_in = static_cast<uInt>(piece);
-        offset += piece;
+        stream.avail_in = static_cast<uInt>(slice);
+        offset += slice;
         do {
             stream.next_out = window;
             stream.avail_out = sizeof window;

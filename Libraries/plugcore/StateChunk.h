@@ -11,7 +11,7 @@
 
 namespace plugcore {
 
-// Pieces fed to zlib and the window its output is drained through.
+// Slices fed to zlib and the window its output is drained through.
 inline constexpr size_t kStateChunkStep = 16384;
 // The most a packed chunk may inflate to; a stream that holds more is treated as damaged.
 inline constexpr size_t kMaxStateTextSize = size_t{64} << 20;

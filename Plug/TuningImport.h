@@ -8,9 +8,10 @@
 // shared library or the bypass display) and the refusal of a ".kbm" after an MTS dump.
 //
 // Failure: an import stops at the first file it cannot load and answers result 0; the scale that
-// file was loading into stays as it was, scales loaded before it keep their new content. Errors
-// inside a ".scl" or ".tun" are alerted by ScaleDefinition::loadFromFile; the caller raises the
-// general "Couldn't load file." when both imports answer 0.
+// file was loading into stays as it was, scales loaded before it keep their new content. (An
+// ".msf" skips data sets it cannot read; a channel whose data set fails plays the main scale.)
+// Errors inside a ".scl" or ".tun" are alerted by ScaleDefinition::loadFromFile; the caller
+// raises the general "Couldn't load file." when both imports answer 0.
 #include "ScaleDefinition.h"
 
 #include <cstdint>

@@ -77,7 +77,7 @@ bool loadScl(ScaleDefinition& scale, const std::string& path, int channel)
     }
     scale.description = scala.getDescription();
 
-    // A map that cannot be read leaves the scale unmapped; the header values the reader took
+    // A map that cannot be read leaves the scale one to one; the header values the reader took
     // before its error (or its defaults) still place the scale.
     const bool withMap = scala.ImportKbm(companionMapPath(path, channel));
     const long count = scala.getNoteCount();
@@ -233,8 +233,10 @@ void rebuildFromAbsoluteRatios(ScaleDefinition& scale, const TUN::CSingleScale& 
     scale.mapSize = kTableOctSize;
     scale.octScale = stepValue(scale.steps[kTableOctSize - 1]) / r0;
     scale.octScaleDiv = 1.0;
-    for (int i = 0; i + 1 < kTableOctSize; ++i)
-        setStep(scale.steps[static_cast<std::size_t>(i)], stepValue(scale.steps[static_cast<std::size_t>(i)]) / r0, 1.0);
+    for (int i = 0; i + 1 < kTableOctSize; ++i) {
+        ScaleStep& step = scale.steps[static_cast<std::size_t>(i)];
+        setStep(step, stepValue(step) / r0, 1.0);
+    }
 }
 
 // The frequency of the key the data set maps each key to.
@@ -281,7 +283,8 @@ bool playsDataSet(const ScaleDefinition& scale, const TUN::CSingleScale& dataSet
 {
     for (int key = 0; key < kNumKeys; ++key) {
         const double expected = dataSetKeyFreq(dataSet, key);
-        if (!(std::fabs(scale.freqs[static_cast<std::size_t>(key)] - expected) <= kTableTolerance * std::fabs(expected)))
+        const double played = scale.freqs[static_cast<std::size_t>(key)];
+        if (!(std::fabs(played - expected) <= kTableTolerance * std::fabs(expected)))
             return false;
     }
     return true;
@@ -297,7 +300,6 @@ bool loadTun(ScaleDefinition& scale, const std::string& path)
     scale.description = dataSet.getDescription();
     scale.refKey = clampToInt(dataSet.getBaseNote());
     scale.refFreq = dataSet.getBaseFreq();
-    const ScaleDefinition start = scale;
 
     const long commonNote = commonReferenceNote(dataSet);
     const FormulaCounts counts = readFormulas(scale, dataSet, commonNote);
@@ -320,8 +322,8 @@ bool loadTun(ScaleDefinition& scale, const std::string& path)
         if (playsDataSet(scale, dataSet))
             return true;
     }
-    // Otherwise every key becomes a step of its own, which plays any table.
-    scale = start;
+    // Otherwise every key becomes a step of its own, which plays any table (the rebuild sets
+    // every field the other roads change).
     rebuildFromFrequencyTable(scale, dataSet);
     finishTunRoad(scale);
     return true;

@@ -100,7 +100,8 @@ private:
 // "[<name>]" (the brackets not checked beyond the first character), name compared lower-cased.
 bool isSectionLine(const std::string& line, std::string_view name)
 {
-    return line.size() >= 4 && line[0] == '[' && TUN::lowerCopy(std::string_view(line).substr(1, line.size() - 2)) == name;
+    return line.size() >= 4 && line[0] == '[' &&
+           TUN::lowerCopy(std::string_view(line).substr(1, line.size() - 2)) == name;
 }
 
 // Writes every block from a "[Scale Begin]" line to a "[Scale End]" line to folder/<n>.tun and
@@ -421,9 +422,9 @@ void applyKeyboardMapping(ScaleDefinition& scale, const KeyboardMapping& mapping
     scale.tonicKey = mapping.middleNote;
     scale.refKey = mapping.referenceNote;
     scale.refFreq = mapping.referenceFrequency;
-    for (int i = 0; i < kNumKeys; ++i) {
-        const int degree = static_cast<std::size_t>(i) < mapping.mapEntries.size() ? mapping.mapEntries[static_cast<std::size_t>(i)] : -1;
-        scale.mapping[static_cast<std::size_t>(i)] = degree >= mainOctSize ? -1 : degree;
+    for (std::size_t i = 0; i < scale.mapping.size(); ++i) {
+        const int degree = i < mapping.mapEntries.size() ? mapping.mapEntries[i] : -1;
+        scale.mapping[i] = degree >= mainOctSize ? -1 : degree;
     }
     scale.computeFrequencies();
 }

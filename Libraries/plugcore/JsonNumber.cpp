@@ -21,9 +21,8 @@ std::string toChars(double value, std::chars_format format, int precision)
     return std::string(buffer, result.ptr);
 }
 
-} // namespace
-
-std::string formatJsonNumber(double d)
+// The format itself, for one value.
+std::string formatOnce(double d)
 {
     if (!std::isfinite(d))
         return "null";
@@ -36,6 +35,23 @@ std::string formatJsonNumber(double d)
     if (std::fabs(d) < 1.0e-6 || std::fabs(d) > 1.0e9)
         return toChars(d, std::chars_format::scientific, 6);
     return toChars(d, std::chars_format::fixed, 10);
+}
+
+} // namespace
+
+std::string formatJsonNumber(double d)
+{
+    // A value within rounding of a whole number (2 + 1e-13 from a ratio of frequencies) prints
+    // as "2.0000000000" but reads back as 2, which prints as "2": the text of a saved state would
+    // change each time it is loaded and saved. Writing the value the text stands for keeps it stable.
+    std::string text = formatOnce(d);
+    if (text.find('.') == std::string::npos || text.find('e') != std::string::npos)
+        return text; // whole values print exactly; "%e" texts keep the format's own form
+    double readBack = 0.0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), readBack);
+    if (result.ec == std::errc() && readBack != d)
+        return formatOnce(readBack);
+    return text;
 }
 
 cJSON* createJsonNumber(double value)

@@ -9,8 +9,9 @@ namespace plugcore {
 
 // "0" for zero, "%d" for whole values in the 32-bit range, "%.0f" for other whole
 // values below 1e60, "%e" below 1e-6 or above 1e9 in magnitude, "%.10f" otherwise.
-// Always with a '.' decimal point, whatever the process locale. Non-finite values
-// have no JSON form and are written as null.
+// Always with a '.' decimal point, whatever the process locale. A "%.10f" text that reads
+// back as another value class (2 + 1e-13 reads back as 2) is written as that value, so a
+// loaded and saved state keeps its text. Non-finite values have no JSON form: null.
 std::string formatJsonNumber(double value);
 
 // A raw cJSON item that prints as formatJsonNumber(value); nullptr on allocation failure.

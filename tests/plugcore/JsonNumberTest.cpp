@@ -30,11 +30,23 @@ TEST(JsonNumber, FormatsByMagnitudeAndWholeness)
         {1e-7, "1.000000e-07"},
         {2.5e9, "2500000000"},                  // whole, so %.0f wins over %e
         {2.5e9 + 0.5, "2.500000e+09"},
+        {2.0 + 1e-13, "2"},                     // reads back as 2: written as 2
+        {-3.0 - 4e-12, "-3"},
         {std::numeric_limits<double>::quiet_NaN(), "null"},
         {std::numeric_limits<double>::infinity(), "null"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatJsonNumber(c.value), c.text) << "value " << c.value;
+}
+
+TEST(JsonNumber, TextIsStableAcrossReadAndWrite)
+{
+    const double values[] = {2.0 + 1e-13, 1.0 / 3.0, -7.00000000004, 0.1};
+    for (double value : values) {
+        const std::string first = formatJsonNumber(value);
+        const std::string again = formatJsonNumber(std::stod(first));
+        EXPECT_EQ(again, first) << "value " << value;
+    }
 }
 
 TEST(JsonNumber, IgnoresCommaDecimalLocale)

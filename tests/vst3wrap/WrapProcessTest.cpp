@@ -505,8 +505,7 @@ TEST_F(WrapProcess, AFullQueueDropsWhatDoesNotFit)
         plug->sendVstEventsToHost(&list);
     EventList out(2000);
     ASSERT_EQ(run(32, nullptr, nullptr, &out), kResultOk);
-    EXPECT_GE(out.events().size(), VST3Wrap::kOutEventCapacity / 2);
-    EXPECT_LT(out.events().size(), 1000u);
+    EXPECT_EQ(out.events().size(), VST3Wrap::kOutEventCapacity);
 }
 
 TEST_F(WrapProcess, ProcessAllocatesNothing)

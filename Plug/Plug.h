@@ -215,7 +215,7 @@ private:
     void finishImport(uint16_t mask);
     void loadTuningState(const cJSON* root);
 
-    // The live parameter records' table; the base keeps a pointer to it.
+    // The parameter table: names, ranges and defaults. Each instance works on its own copy.
     static PlugParam paramTable[kNumParams];
 
     char defaultPresetPath[2048] = {};

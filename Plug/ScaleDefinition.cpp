@@ -72,10 +72,37 @@ const cJSON* arrayMember(const cJSON* object, const char* key)
 }
 
 // --- JSON writing: each add reports allocation failure ---
+// Keys are string literals and go in without a copy: a state document holds tens of thousands
+// of step members.
 
+bool addMember(cJSON* object, const char* key, cJSON* item)
+{
+    if (item == nullptr)
+        return false;
+    if (!cJSON_AddItemToObjectCS(object, key, item)) {
+        cJSON_Delete(item);
+        return false;
+    }
+    return true;
+}
+
+bool addNumber(cJSON* object, const char* key, double value)
+{
+    return addMember(object, key, plugcore::createJsonNumber(value));
+}
+
+// Most steps are unnamed fillers: an empty text refers to one shared literal instead of a copy.
 bool addString(cJSON* object, const char* key, const std::string& value)
 {
-    return cJSON_AddStringToObject(object, key, value.c_str()) != nullptr;
+    cJSON* item = value.empty() ? cJSON_CreateStringReference("") : cJSON_CreateString(value.c_str());
+    return addMember(object, key, item);
+}
+
+// A new empty array under key; nullptr on allocation failure.
+cJSON* addArray(cJSON* object, const char* key)
+{
+    cJSON* array = cJSON_CreateArray();
+    return addMember(object, key, array) ? array : nullptr;
 }
 
 bool appendToArray(cJSON* array, cJSON* item)
@@ -94,10 +121,10 @@ cJSON* stepToJSON(const ScaleStep& step)
     cJSON* object = cJSON_CreateObject();
     if (object == nullptr)
         return nullptr;
-    bool ok = plugcore::addJsonNumber(object, "num", step.num)
-        && plugcore::addJsonNumber(object, "den", step.den)
+    bool ok = addNumber(object, "num", step.num)
+        && addNumber(object, "den", step.den)
         && addString(object, "name", step.name)
-        && plugcore::addJsonNumber(object, "col", step.col);
+        && addNumber(object, "col", step.col);
     if (!ok) {
         cJSON_Delete(object);
         return nullptr;
@@ -218,22 +245,22 @@ cJSON* ScaleDefinition::toJSON() const
     cJSON* object = cJSON_CreateObject();
     if (object == nullptr)
         return nullptr;
-    bool ok = plugcore::addJsonNumber(object, "tonickey", tonicKey)
-        && plugcore::addJsonNumber(object, "refkey", refKey)
-        && plugcore::addJsonNumber(object, "reffreq", refFreq)
-        && plugcore::addJsonNumber(object, "octsize", octSize)
-        && plugcore::addJsonNumber(object, "octscale", octScale)
-        && plugcore::addJsonNumber(object, "octscalediv", octScaleDiv)
-        && plugcore::addJsonNumber(object, "mapsize", mapSize)
+    bool ok = addNumber(object, "tonickey", tonicKey)
+        && addNumber(object, "refkey", refKey)
+        && addNumber(object, "reffreq", refFreq)
+        && addNumber(object, "octsize", octSize)
+        && addNumber(object, "octscale", octScale)
+        && addNumber(object, "octscalediv", octScaleDiv)
+        && addNumber(object, "mapsize", mapSize)
         && addString(object, "name", name)
         && addString(object, "description", description);
 
-    cJSON* mappingArray = ok ? cJSON_AddArrayToObject(object, "mapping") : nullptr;
+    cJSON* mappingArray = ok ? addArray(object, "mapping") : nullptr;
     ok = mappingArray != nullptr;
     for (std::size_t i = 0; ok && i < mapping.size(); ++i)
         ok = appendToArray(mappingArray, plugcore::createJsonNumber(mapping[i]));
 
-    cJSON* stepsArray = ok ? cJSON_AddArrayToObject(object, "steps") : nullptr;
+    cJSON* stepsArray = ok ? addArray(object, "steps") : nullptr;
     ok = stepsArray != nullptr;
     for (std::size_t i = 0; ok && i < steps.size(); ++i)
         ok = appendToArray(stepsArray, stepToJSON(steps[i]));

@@ -2,6 +2,7 @@
 
 #include <cJSON.h>
 
+#include <array>
 #include <charconv>
 #include <cfloat>
 #include <climits>
@@ -12,51 +13,61 @@ namespace plugcore {
 
 namespace {
 
-std::string toChars(double value, std::chars_format format, int precision)
-{
-    char buffer[400]; // %.0f of a value below 1e60 needs at most 61 characters
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-    if (result.ec != std::errc())
-        return "0";
-    return std::string(buffer, result.ptr);
-}
+// The longest form, "%.0f" of a value below 1e60, takes 61 characters.
+using NumberText = std::array<char, 64>;
 
-// The format itself, for one value.
-std::string formatOnce(double d)
+// The format itself, zero-terminated: a literal or the start of text.
+const char* formatOnce(double d, NumberText& text)
 {
     if (!std::isfinite(d))
         return "null";
     if (d == 0.0)
         return "0";
+    char* const first = text.data();
+    char* const last = first + text.size() - 1; // room for the terminating zero
+    std::to_chars_result result{};
     if (std::fabs(std::trunc(d) - d) <= DBL_EPSILON && d <= INT_MAX && d >= INT_MIN)
-        return std::to_string(static_cast<int>(d));
-    if (std::fabs(std::floor(d) - d) <= DBL_EPSILON && std::fabs(d) < 1.0e60)
-        return toChars(std::floor(d) == d ? d : std::round(d), std::chars_format::fixed, 0);
-    if (std::fabs(d) < 1.0e-6 || std::fabs(d) > 1.0e9)
-        return toChars(d, std::chars_format::scientific, 6);
-    return toChars(d, std::chars_format::fixed, 10);
+        result = std::to_chars(first, last, static_cast<int>(d));
+    else if (std::fabs(std::floor(d) - d) <= DBL_EPSILON && std::fabs(d) < 1.0e60)
+        result = std::to_chars(first, last, std::floor(d) == d ? d : std::round(d), std::chars_format::fixed, 0);
+    else if (std::fabs(d) < 1.0e-6 || std::fabs(d) > 1.0e9)
+        result = std::to_chars(first, last, d, std::chars_format::scientific, 6);
+    else
+        result = std::to_chars(first, last, d, std::chars_format::fixed, 10);
+    if (result.ec != std::errc())
+        return "0";
+    *result.ptr = '\0';
+    return first;
+}
+
+// A value within rounding of a whole number (2 + 1e-13 from a ratio of frequencies) prints as
+// "2.0000000000" but reads back as 2, which prints as "2": the text of a saved state would change
+// each time it is loaded and saved. Writing the value the "%.10f" text stands for keeps it stable.
+const char* formatNumber(double d, NumberText& text)
+{
+    const char* written = formatOnce(d, text);
+    if (written != text.data() || std::strchr(written, '.') == nullptr || std::strchr(written, 'e') != nullptr)
+        return written;
+    double readBack = 0.0;
+    auto result = std::from_chars(written, written + std::strlen(written), readBack);
+    if (result.ec == std::errc() && readBack != d)
+        return formatOnce(readBack, text);
+    return written;
 }
 
 } // namespace
 
-std::string formatJsonNumber(double d)
+std::string formatJsonNumber(double value)
 {
-    // A value within rounding of a whole number (2 + 1e-13 from a ratio of frequencies) prints
-    // as "2.0000000000" but reads back as 2, which prints as "2": the text of a saved state would
-    // change each time it is loaded and saved. Writing the value the text stands for keeps it stable.
-    std::string text = formatOnce(d);
-    if (text.find('.') == std::string::npos || text.find('e') != std::string::npos)
-        return text; // whole values print exactly; "%e" texts keep the format's own form
-    double readBack = 0.0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), readBack);
-    if (result.ec == std::errc() && readBack != d)
-        return formatOnce(readBack);
-    return text;
+    NumberText text;
+    return formatNumber(value, text);
 }
 
+// Formatted on the stack: a state document holds about a hundred thousand numbers.
 cJSON* createJsonNumber(double value)
 {
-    return cJSON_CreateRaw(formatJsonNumber(value).c_str());
+    NumberText text;
+    return cJSON_CreateRaw(formatNumber(value, text));
 }
 
 bool addJsonNumber(cJSON* object, const char* name, double value)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace plugcore {
 
@@ -29,6 +30,37 @@ uint32_t readBigEndian32(const unsigned char* bytes)
 
 std::vector<unsigned char> plainChunk(std::string_view text) { return {text.begin(), text.end()}; }
 
+// zlib's output depends only on its input and settings, not on how the input is handed over or
+// how much room the output has: the input goes in whole (in slices only past zlib's 32-bit
+// counters) and the output straight into the result, which doubles as it fills.
+
+// Hands the stream the next slice of input once it has taken the last one.
+void feedInput(z_stream& stream, const unsigned char*& next, size_t& remaining)
+{
+    if (stream.avail_in != 0 || remaining == 0)
+        return;
+    const size_t slice = std::min<size_t>(remaining, std::numeric_limits<uInt>::max());
+    stream.next_in = const_cast<Bytef*>(next);
+    stream.avail_in = static_cast<uInt>(slice);
+    next += slice;
+    remaining -= slice;
+}
+
+// Points the stream's output at out past its first used bytes, first doubling out (from one step,
+// to at most limit bytes) when those fill it. False when out is full at limit.
+template <typename Byte>
+bool provideOutput(z_stream& stream, std::vector<Byte>& out, size_t used, size_t limit)
+{
+    if (used == out.size()) {
+        if (used >= limit)
+            return false;
+        out.resize(std::min(std::max(2 * used, kStateChunkStep), limit));
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+    stream.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, std::numeric_limits<uInt>::max()));
+    return true;
+}
+
 } // namespace
 
 std::vector<unsigned char> packStateChunk(std::string_view text, int level)
@@ -38,24 +70,14 @@ std::vector<unsigned char> packStateChunk(std::string_view text, int level)
         return plainChunk(text);
 
     std::vector<unsigned char> packed(std::begin(kPackedTag), std::end(kPackedTag));
-    unsigned char window[kStateChunkStep];
-    size_t offset = 0;
+    const auto* input = reinterpret_cast<const unsigned char*>(text.data());
+    size_t remaining = text.size();
     int result = Z_OK;
-    do {
-        const size_t slice = std::min(kStateChunkStep, text.size() - offset);
-        const int flush = offset + slice == text.size() ? Z_FINISH : Z_NO_FLUSH;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + offset));
-        stream.avail_in = static_cast<uInt>(slice);
-        offset += slice;
-        do {
-            stream.next_out = window;
-            stream.avail_out = sizeof window;
-            result = deflate(&stream, flush);
-            if (result == Z_STREAM_ERROR)
-                break;
-            packed.insert(packed.end(), window, window + (sizeof window - stream.avail_out));
-        } while (stream.avail_out == 0);
-    } while (result != Z_STREAM_ERROR && offset < text.size());
+    while (result == Z_OK && provideOutput(stream, packed, sizeof kPackedTag + stream.total_out, SIZE_MAX)) {
+        feedInput(stream, input, remaining);
+        result = deflate(&stream, remaining == 0 ? Z_FINISH : Z_NO_FLUSH);
+    }
+    packed.resize(sizeof kPackedTag + stream.total_out);
     deflateEnd(&stream);
 
     if (result != Z_STREAM_END) {
@@ -79,35 +101,25 @@ bool unpackStateChunk(const void* data, size_t size, std::vector<char>& inflated
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
-    unsigned char window[kStateChunkStep];
-    size_t offset = sizeof kPackedTag;
+    const unsigned char* input = bytes + sizeof kPackedTag;
+    size_t remaining = size - sizeof kPackedTag;
+    // Room for one byte past the cap shows a stream that holds more.
+    const size_t limit = maxTextSize < SIZE_MAX ? maxTextSize + 1 : SIZE_MAX;
     int result = Z_OK;
-    bool damaged = false;
-    while (!damaged && result != Z_STREAM_END && offset < size) {
-        const size_t slice = std::min(kStateChunkStep, size - offset);
-        stream.next_in = const_cast<Bytef*>(bytes + offset);
-        stream.avail_in = static_cast<uInt>(slice);
-        offset += slice;
-        do {
-            stream.next_out = window;
-            stream.avail_out = sizeof window;
-            result = inflate(&stream, Z_NO_FLUSH);
-            const size_t produced = sizeof window - stream.avail_out;
-            if (result == Z_STREAM_ERROR || result == Z_DATA_ERROR || result == Z_MEM_ERROR ||
-                result == Z_NEED_DICT || produced > maxTextSize - inflated.size()) {
-                damaged = true;
-                break;
-            }
-            inflated.insert(inflated.end(), window, window + produced);
-        } while (stream.avail_out == 0 && result != Z_STREAM_END);
+    // Anything but progress ends it: damage, a preset dictionary, or input that runs out
+    // (Z_BUF_ERROR, as there is always room for output).
+    while (result == Z_OK && provideOutput(stream, inflated, stream.total_out, limit)) {
+        feedInput(stream, input, remaining);
+        result = inflate(&stream, Z_NO_FLUSH);
     }
+    const size_t produced = stream.total_out;
     inflateEnd(&stream);
 
-    // A stream that ends early is as unreadable as a damaged one.
-    if (damaged || result != Z_STREAM_END) {
+    if (result != Z_STREAM_END || produced > maxTextSize) {
         inflated = {};
         return false;
     }
+    inflated.resize(produced);
     text = {inflated.data(), inflated.size()};
     return true;
 }

@@ -11,7 +11,7 @@
 
 namespace plugcore {
 
-// Slices fed to zlib and the window its output is drained through.
+// The first size of the buffers zlib writes into (doubled as they fill) and of the print buffer.
 inline constexpr size_t kStateChunkStep = 16384;
 // The most a packed chunk may inflate to; a stream that holds more is treated as damaged.
 inline constexpr size_t kMaxStateTextSize = size_t{64} << 20;

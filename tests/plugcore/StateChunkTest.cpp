@@ -112,6 +112,21 @@ TEST(StateChunk, TextsLongerThanOneStepRoundTrip)
     EXPECT_EQ(result.text, text);
 }
 
+// Stored chunks compare byte for byte: the bytes are zlib's own for the level, however the text
+// is handed to it. The text packs to several output steps.
+TEST(StateChunk, PackedBytesAreZlibsOwnForTheLevel)
+{
+    std::string text;
+    for (uint32_t i = 0; text.size() < 6 * plugcore::kStateChunkStep; ++i)
+        text += std::to_string(i * 2654435761u) + (i % 16 == 0 ? ",\n" : ",");
+    text.push_back('\0');
+    for (int level : {1, 6, 9}) {
+        const Bytes chunk = packStateChunk(text, level);
+        ASSERT_GT(chunk.size(), 2 * plugcore::kStateChunkStep) << level;
+        EXPECT_EQ(chunk, packedWithZlib(text, level)) << level;
+    }
+}
+
 TEST(StateChunk, LevelZeroAndRefusedLevelsWritePlainText)
 {
     const std::string text = std::string("{}") + '\0';

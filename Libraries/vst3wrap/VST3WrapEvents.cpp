@@ -30,13 +30,7 @@ bool isMidiKey(int pitch) { return pitch >= 0 && pitch <= 127; }
 void midiMessage(Vst2Event& out, int status, int data1, int data2, int32_t deltaFrames)
 {
     out = Vst2Event{};
-    VstMidiEvent& midi = out.midi;
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    midi.deltaFrames = deltaFrames;
-    midi.midiData[0] = static_cast<char>(status);
-    midi.midiData[1] = static_cast<char>(data1);
-    midi.midiData[2] = static_cast<char>(data2);
+    out.midi = makeVstMidiEvent(status, data1, data2, deltaFrames);
 }
 
 char detune(float cents) { return static_cast<char>(truncateTo(cents, -64, 63)); }

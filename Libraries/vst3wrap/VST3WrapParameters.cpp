@@ -309,12 +309,7 @@ void VST3Wrap::sendMidiParameter(ParamID id, bool fromProcessing, ParamValue val
     if (midiCacheOf(kind, id).exchange(value, std::memory_order_relaxed) == value)
         return;
 
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof(VstMidiEvent);
-    event.midiData[0] = static_cast<char>(status);
-    event.midiData[1] = static_cast<char>(data1);
-    event.midiData[2] = static_cast<char>(data2);
+    VstMidiEvent event = makeVstMidiEvent(status, data1, data2);
     VstEvents list{};
     list.numEvents = 1;
     list.reserved = fromProcessing ? 0 : 1;

@@ -98,12 +98,7 @@ std::vector<float> PlugTest::render(int frames)
 
 void PlugTest::sendMidi(unsigned char status, unsigned char data1, unsigned char data2)
 {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof(VstMidiEvent);
-    event.midiData[0] = static_cast<char>(status);
-    event.midiData[1] = static_cast<char>(data1);
-    event.midiData[2] = static_cast<char>(data2);
+    VstMidiEvent event = makeVstMidiEvent(status, data1, data2);
     VstEvents events{};
     events.numEvents = 1;
     events.events[0] = reinterpret_cast<VstEvent*>(&event);

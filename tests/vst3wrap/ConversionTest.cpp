@@ -106,14 +106,8 @@ TEST(HostEvents, SysExPointsAtTheHostBytesOtherDataIsSkipped)
 
 VstMidiEvent midiRecord(int status, int data1, int data2, int delta = 9, int flags = 1, char detune = 0)
 {
-    VstMidiEvent m{};
-    m.type = kVstMidiType;
-    m.byteSize = sizeof(VstMidiEvent);
-    m.deltaFrames = delta;
+    VstMidiEvent m = makeVstMidiEvent(status, data1, data2, delta);
     m.flags = flags;
-    m.midiData[0] = static_cast<char>(status);
-    m.midiData[1] = static_cast<char>(data1);
-    m.midiData[2] = static_cast<char>(data2);
     m.detune = detune;
     return m;
 }

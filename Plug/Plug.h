@@ -117,7 +117,7 @@ public:
     void parseMtsSysex(const unsigned char* bytes, int length);
     // Reads a whole SysEx file (at most kMaxSysexFileSize bytes) and parses it. 1 when the file
     // was read (a failed message inside it is reported by the stamp), 0 when it cannot be opened
-    // or is too large.
+    // or read, or is too large.
     int importSysexFile(const char* path);
     // ".scl" (with companion ".kbm" maps), ".tun" and ".msf"; 1 on success. Main thread.
     int importTuningFile(const char* path);

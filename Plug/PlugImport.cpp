@@ -58,8 +58,9 @@ int Plug::importSysexFile(const char* path)
     size_t got = 0;
     while (bytes.size() <= kMaxSysexFileSize && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool readFailed = std::ferror(file) != 0; // a folder, or a read error part way
     std::fclose(file);
-    if (bytes.size() > kMaxSysexFileSize)
+    if (readFailed || bytes.size() > kMaxSysexFileSize)
         return 0;
     if (!bytes.empty())
         parseMtsSysex(bytes.data(), static_cast<int>(bytes.size()));

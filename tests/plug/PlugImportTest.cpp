@@ -6,6 +6,7 @@
 #include "Alerts.h"
 #include "MessageBox.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -202,6 +203,9 @@ TEST_F(PlugImportTest, SysexFiles)
 
     EXPECT_EQ(plug->importSysexFile(write("empty.syx", "").c_str()), 1);
     EXPECT_EQ(plug->importSysexFile((folder / "missing.syx").c_str()), 0);
+    // A folder opens for reading, but nothing can be read from it.
+    std::filesystem::create_directory(folder / "folder.syx");
+    EXPECT_EQ(plug->importSysexFile((folder / "folder.syx").c_str()), 0);
 
     Bytes huge = bulkDump("Too big", equalWords(2));
     huge.resize(Plug::kMaxSysexFileSize + 1, 0xf8);

@@ -122,9 +122,10 @@ void PlugBaseJSON::setParameter(VstInt32 index, float normalized)
     PlugBase::setParameter(index, normalized);
 }
 
+// The kept chunk stays: a host may change the sample rate, and so resume, on the audio thread
+// while its main thread still reads the chunk it got; getChunk replaces it.
 void PlugBaseJSON::resume()
 {
-    cachedChunk = {};
     markDirty();
     PlugBase::resume();
 }

@@ -27,7 +27,7 @@ public:
     ~PlugBaseJSON() override;
 
     // The chunk of the whole bank, or of the current program for isPreset. *data stays valid until
-    // the next getChunk or resume, or destruction. 0 (and null data) when no document is made.
+    // the next getChunk or destruction. 0 (and null data) when no document is made.
     VstInt32 getChunk(void** data, bool isPreset) override;
     // Applies a chunk: plain or packed JSON (headers already stripped, see locateStateChunk).
     // Answers byteSize; 0 when the chunk cannot be read (no data, a packed stream that does not

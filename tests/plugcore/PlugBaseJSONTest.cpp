@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -433,6 +434,22 @@ TEST_F(JsonState, ChangesMarkTheStateDirty)
     chunkOf(plug, false);
     loadText(plug, "{}");
     EXPECT_TRUE(plug.isDirty());
+}
+
+// Hosts resume from the audio thread on a rate change while the main thread saves the state.
+TEST(JsonStateThreads, ResumeOnAnotherThreadLeavesTheChunkAlone)
+{
+    RecordingHost host;
+    JsonTestPlug plug{RecordingHost::callback, 2, 2};
+    std::thread audio([&] {
+        for (int i = 0; i < 200; ++i)
+            plug.resume();
+    });
+    for (int i = 0; i < 200; ++i) {
+        void* data = nullptr;
+        ASSERT_GT(plug.getChunk(&data, false), 0);
+    }
+    audio.join();
 }
 
 TEST_F(JsonState, CachedBankChunkIsReusedUntilSomethingChanges)

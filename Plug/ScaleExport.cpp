@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -171,7 +172,18 @@ bool scaleToDataSet(const ScaleDefinition& scale, TUN::CSingleScale& dataSet)
         ok = dataSet.addFormula(formula) && ok;
     }
     ok = dataSet.addFormula(TUN::CFormula::periodLoop(mapSize, mapSize, scale.octScale, scale.octScaleDiv)) && ok;
-    ok = dataSet.addFormula(TUN::CFormula::absolute(scale.refKey, scale.refFreq)) && ok;
+    // An unmapped reference key (or one off the keyboard) does not sound refFreq: it only places the
+    // unison of its period. The tonic's note then carries the pitch, at the frequency of that unison.
+    const bool refSounds = scale.refKey >= 0 && scale.refKey < kNumKeys && scale.keyDegree(scale.refKey) >= 0;
+    if (refSounds) {
+        ok = dataSet.addFormula(TUN::CFormula::absolute(scale.refKey, scale.refFreq)) && ok;
+    } else {
+        const double period = scale.octScale / scale.octScaleDiv;
+        // tonicNote - tonicKey is a whole number of periods.
+        const auto periods = (std::int64_t{tonicNote} - scale.tonicKey) / mapSize;
+        const double unison = scale.tonicFreq * std::pow(period, static_cast<double>(periods));
+        ok = dataSet.addFormula(TUN::CFormula::absolute(tonicNote, unison)) && ok;
+    }
     return ok;
 }
 

@@ -264,3 +264,25 @@ TEST_F(ScaleExport, TunReadsBackAsTheSameTuningForEveryVersionRange)
     EXPECT_TRUE(sameFreqs(scale.freqs, back, 1e-9));
     EXPECT_TRUE(alerts().empty());
 }
+
+// An unmapped reference key sounds the copy of the key below it, not the reference frequency
+// (which belongs to the unison of its period): every mapped key of the data set must still play
+// the scale, also for a reference key outside the keyboard.
+TEST_F(ScaleExport, UnmappedReferenceKeyKeepsThePitch)
+{
+    for (int ref : {69, 200}) {
+        ScaleDefinition scale = justScale(60);
+        scale.refKey = ref;
+        scale.mapping[static_cast<std::size_t>((ref - 60) % 12)] = -1;
+        scale.computeFrequencies();
+        TUN::CSingleScale dataSet;
+        ASSERT_TRUE(scaleToDataSet(scale, dataSet)) << ref;
+        const std::array<double, 128> played = dataSetKeyFreqs(dataSet);
+        for (int key = 0; key < ScaleDefinition::kNumKeys; ++key) {
+            if (scale.keyDegree(key) >= 0) {
+                EXPECT_TRUE(near(scale.freqs[static_cast<std::size_t>(key)], played[static_cast<std::size_t>(key)], 1e-12))
+                    << "reference " << ref << ", key " << key;
+            }
+        }
+    }
+}

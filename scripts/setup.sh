@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri
   fonts-open-sans locales
+  libdeflate-dev
+  libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils xdotool zenity
+  python3 python3-fonttools fonts-font-awesome
 )
 # The real-host check runs a headless DAW; QUINTARA_NO_HOST=1 leaves it out (it is large).
 if [ "${QUINTARA_NO_HOST:-0}" != 1 ]; then

@@ -368,6 +368,8 @@ void FixtureView::handle(void* raw)
             ViewRect wanted(0, 0, small ? kLargeWidth : kWidth, small ? kLargeHeight : kHeight);
             tresult result = plugFrame->resizeView(this, &wanted);
             say("asked for %dx%d: %s", wanted.getWidth(), wanted.getHeight(), result == kResultTrue ? "granted" : "refused");
+        } else if (sym == XK_F6 && controller && controller->getComponentHandler()) {
+            controller->getComponentHandler()->restartComponent(Vst::kParamValuesChanged);
         } else if (sym == XK_BackSpace) {
             while (!typed_.empty() && (static_cast<unsigned char>(typed_.back()) & 0xC0) == 0x80)
                 typed_.pop_back();

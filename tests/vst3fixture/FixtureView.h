@@ -3,8 +3,8 @@
 // colour that shows the Level parameter (red 255 * level, green 64, blue 255 - red), with a white
 // square in its bottom-right corner and lines of text: the level, the keys typed, the last drop.
 // A click toggles Level (0 or 1), a drag sets it from the pointer's x, the wheel and Up/Down
-// step it, each an edit bracketed by beginEdit and endEdit; F5 asks the host for another size;
-// files dropped by XDND are remembered. What it sees is printed to stderr as "qfixture: ..."
+// step it, each an edit bracketed by beginEdit and endEdit; F5 asks the host for another size,
+// F6 calls restartComponent (parameter values changed); files dropped by XDND are remembered. What it sees is printed to stderr as "qfixture: ..."
 // lines for tests to read.
 #pragma once
 

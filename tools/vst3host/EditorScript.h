@@ -46,4 +46,8 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
 // Decodes UTF-8 to code points; false for malformed input (overlong forms, surrogates included).
 bool decodeUtf8(const std::string& text, std::u32string& out);
 
+// "file://" URI of a local path (as drops carry it), bytes outside the unreserved set and '/'
+// percent-encoded.
+std::string fileUri(const std::string& absolutePath);
+
 } // namespace vst3host

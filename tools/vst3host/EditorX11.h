@@ -2,6 +2,7 @@
 // screenshots. Internal to the host library.
 #pragma once
 
+#include "EditorScript.h"
 #include "RunLoop.h"
 
 #include <X11/Xlib.h>
@@ -113,9 +114,6 @@ private:
     bool finishedAccepted_ = false;
     Atom finishedAction_ = 0;
 };
-
-// "file://" URI of a local path, bytes outside the unreserved set and '/' percent-encoded.
-std::string fileUri(const std::string& absolutePath);
 
 // Writes the window's pixels (with what its children show) as an RGB PNG.
 bool writeScreenshot(Display* display, Window window, const std::string& path, int& width, int& height,

@@ -355,7 +355,10 @@ void FixtureView::handle(void* raw)
         char bytes[16];
         KeySym sym = NoSymbol;
         XLookupString(&event.xkey, bytes, sizeof bytes, &sym, nullptr);
-        const char* name = XKeysymToString(sym);
+        // Xlib names Unicode keysyms in strings nobody may free: name those here.
+        char unicode[16];
+        std::snprintf(unicode, sizeof unicode, "U%04lX", sym & 0xFFFFFF);
+        const char* name = (sym & 0xFF000000) == 0x01000000 ? unicode : XKeysymToString(sym);
         say("key %s %s", event.type == KeyPress ? "down" : "up", name ? name : "?");
         if (event.type != KeyPress)
             break;

@@ -261,11 +261,11 @@ protected:
 
     // The editor command with this script, run in the test's folder; every run must be clean:
     // no X errors and no warnings about what the fixture does.
-    Outcome editor(const std::string& script, int expectedStatus = 0)
+    Outcome editor(const std::string& script, int expectedStatus = 0, std::vector<std::string> options = {})
     {
-        std::string program = QUINTARA_VST3HOST;
-        Outcome run = runProcess({program, "editor", QUINTARA_FIXTURE_BUNDLE, "--do", script},
-                             environment(server->display()), dir);
+        std::vector<std::string> args = {QUINTARA_VST3HOST, "editor", QUINTARA_FIXTURE_BUNDLE, "--do", script};
+        args.insert(args.end(), options.begin(), options.end());
+        Outcome run = runProcess(args, environment(server->display()), dir);
         EXPECT_EQ(run.status, expectedStatus) << run.out << run.err;
         EXPECT_FALSE(contains(run.out, "x-error")) << run.out;
         EXPECT_FALSE(contains(run.out, "warning:")) << run.out;
@@ -289,6 +289,14 @@ TEST_F(EditorCommand, EmbedsTheEditorAndRunsItsTimersOnTheHostLoop)
     for (const char* seen : {"attached 400x300", "xembed embedded-notify", "xembed window-activate",
                              "xembed focus-in", "x focus in", "content scale 2", "removed"})
         EXPECT_TRUE(contains(run.err, std::string("qfixture: ") + seen + "\n")) << seen << "\n" << run.err;
+}
+
+TEST_F(EditorCommand, AFrameWithoutRunLoopGetsACleanRefusal)
+{
+    Outcome run = editor("wait 10", 1, {"--run-loop", "off"});
+    EXPECT_TRUE(contains(run.err, "qfixture: the host offers no run loop\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "attached refused the host's window")) << run.err;
+    EXPECT_FALSE(contains(run.out, "editor open")) << run.out;
 }
 
 TEST_F(EditorCommand, PointerAndKeyInputReachTheHostAsBracketedEdits)

@@ -115,9 +115,17 @@ void viewKey(const std::vector<unsigned long>& combo, char16& character, int16& 
 class EditorFrame : public HostObject<IPlugFrame, Linux::IRunLoop>
 {
 public:
-    EditorFrame(RunLoop& loop, std::function<tresult(IPlugView*, ViewRect*)> resize)
-        : loop_(loop), resize_(std::move(resize))
+    EditorFrame(RunLoop& loop, std::function<tresult(IPlugView*, ViewRect*)> resize, bool offerRunLoop)
+        : loop_(loop), resize_(std::move(resize)), offerRunLoop_(offerRunLoop)
     {
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (!offerRunLoop_ && obj && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid)) {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        return HostObject::queryInterface(iid, obj);
     }
     tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override { return resize_(view, newSize); }
     tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
@@ -140,6 +148,7 @@ public:
 private:
     RunLoop& loop_;
     std::function<tresult(IPlugView*, ViewRect*)> resize_;
+    bool offerRunLoop_;
 };
 
 struct EditorHost::State {
@@ -179,7 +188,7 @@ struct EditorHost::State {
 
 EditorHost::EditorHost(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-std::unique_ptr<EditorHost> EditorHost::create(Plugin& plugin, Report report, std::string& error)
+std::unique_ptr<EditorHost> EditorHost::create(Plugin& plugin, Report report, std::string& error, bool offerRunLoop)
 {
     auto state = std::make_unique<State>(plugin, std::move(report));
     State& s = *state;
@@ -213,8 +222,8 @@ std::unique_ptr<EditorHost> EditorHost::create(Plugin& plugin, Report report, st
     s.loop = std::make_unique<RunLoop>([&s](const std::string& text) { s.warn(text); });
     s.loop->setHostSource(
         ConnectionNumber(s.display), [&s] { return XPending(s.display) > 0; }, [&s] { s.dispatchHost(); });
-    s.frame = std::make_unique<EditorFrame>(*s.loop,
-                                            [&s](IPlugView* view, ViewRect* size) { return s.resizeView(view, size); });
+    s.frame = std::make_unique<EditorFrame>(
+        *s.loop, [&s](IPlugView* view, ViewRect* size) { return s.resizeView(view, size); }, offerRunLoop);
     s.input = std::make_unique<InputInjector>(s.display, s.window);
     s.dnd = std::make_unique<XdndSource>(s.display, s.report);
     XSync(s.display, False);

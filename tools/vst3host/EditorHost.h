@@ -24,8 +24,10 @@ public:
     using Report = std::function<void(const std::string&)>;
 
     // Opens the display ($DISPLAY) and the top-level window; null with error set when there is no
-    // display or it lacks XTest.
-    static std::unique_ptr<EditorHost> create(Plugin& plugin, Report report, std::string& error);
+    // display or it lacks XTest. Without offerRunLoop the frame answers no Linux::IRunLoop, as
+    // some hosts do: plug-ins must then refuse cleanly or cope.
+    static std::unique_ptr<EditorHost> create(Plugin& plugin, Report report, std::string& error,
+                                              bool offerRunLoop = true);
     ~EditorHost();
     EditorHost(const EditorHost&) = delete;
     EditorHost& operator=(const EditorHost&) = delete;

@@ -25,7 +25,7 @@ const char* const kUsage =
     "  vst3host info BUNDLE\n"
     "  vst3host render BUNDLE --out FILE.wav [options]\n"
     "  vst3host state-roundtrip BUNDLE [options]\n"
-    "  vst3host editor BUNDLE [--do SCRIPT]...\n"
+    "  vst3host editor BUNDLE [--do SCRIPT]... [--run-loop off]\n"
     "options:\n"
     "  --notes P:S:L[:V],...   notes: pitch 0..127, start and length in seconds, velocity 0..1\n"
     "  --sysex FILE[@SECONDS]  send every SysEx message of FILE (at the time given, default 0)\n"
@@ -38,13 +38,15 @@ const char* const kUsage =
     "      click X Y [BUTTON] | drag X1 Y1 X2 Y2 [BUTTON] | wheel X Y N (N>0 up)\n"
     "      key COMBO | keydown COMBO | keyup COMBO | type TEXT | viewkey COMBO (onKeyDown/onKeyUp)\n"
     "      drop PATH X Y | shot FILE.png | resize W H | scale FACTOR | reopen N | set ID VALUE | params\n"
-    "      BUTTON: left, middle, right; COMBO: an X keysym name with ctrl+ shift+ alt+ super+ before it\n";
+    "      BUTTON: left, middle, right; COMBO: an X keysym name with ctrl+ shift+ alt+ super+ before it\n"
+    "  --run-loop off          the editor's frame offers no Linux::IRunLoop\n";
 
 struct Options {
     std::string command;
     std::string bundle;
     std::string out;
     std::string script;
+    bool runLoop = true;
     Score score;
     double sampleRate = 48000;
     int blockSize = 512;
@@ -89,6 +91,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error)
             options.out = value;
         } else if (name == "--do") {
             options.script += std::string(value) + ";";
+        } else if (name == "--run-loop" && (std::strcmp(value, "on") == 0 || std::strcmp(value, "off") == 0)) {
+            options.runLoop = std::strcmp(value, "on") == 0;
         } else if (name == "--notes") {
             if (!parseNotes(value, options.score.notes, error))
                 return false;
@@ -298,7 +302,7 @@ int editorCommand(const Module& module, const Options& options)
 
     int status = 0;
     {
-        auto host = EditorHost::create(*plugin, print, error);
+        auto host = EditorHost::create(*plugin, print, error, options.runLoop);
         if (!host || !host->open(error)) {
             std::fprintf(stderr, "vst3host: %s\n", error.c_str());
             return 1;

@@ -107,7 +107,10 @@ void DisplayRef::reset()
     for (auto it = registry().begin(); it != registry().end(); ++it) {
         if (it->second.display != display)
             continue;
-        if (--it->second.users == 0) {
+        // The offscreen display stays up for the process: bringing the driver up again for each
+        // new surface costs time and leaks a little inside the driver on every round. A window
+        // display ends with its last surface, before its X connection may close.
+        if (--it->second.users == 0 && it->first.first != EGL_PLATFORM_SURFACELESS_MESA) {
             eglTerminate(display);
             registry().erase(it);
         }

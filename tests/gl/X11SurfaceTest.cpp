@@ -2,6 +2,7 @@
 // and read back from the X server.
 #include "DisplayLink.h"
 #include "GLTestSupport.h"
+#include "SanitizerSuppressions.h"
 #include "X11Surface.h"
 #include "XvfbServer.h"
 
@@ -76,6 +77,7 @@ protected:
         surface = glp::createWindowSurface(display, parent, config, &error);
         EXPECT_TRUE(surface) << error;
         if (surface) {
+            keepGlDriverLoaded();
             XMapWindow(display, surface->window());
             XSync(display, False);
         }

@@ -61,12 +61,14 @@ public:
 
     ~X11Surface() override
     {
+        // The host may have destroyed the parent, and our window with it, already: the errors
+        // that the driver's and our requests on it raise must not reach the default handler.
+        ErrorTrap trap(xDisplay);
         destroyEgl();
         if (xWindow)
             XDestroyWindow(xDisplay, xWindow);
         if (colormap)
             XFreeColormap(xDisplay, colormap);
-        XFlush(xDisplay);
     }
 
     bool create(XWindowId parent, const WindowConfig& windowConfig, std::string* error)

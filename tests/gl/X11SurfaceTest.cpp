@@ -236,6 +236,25 @@ TEST_F(X11SurfaceTest, AParentThatIsNoWindowGivesNoSurfaceAndKeepsTheProcess)
     EXPECT_TRUE(makeSurface(0, 0, 10, 10).window());
 }
 
+TEST_F(X11SurfaceTest, SurvivesAParentDestroyedBeforeIt)
+{
+    WindowSurface& s = makeSurface(0, 0, 20, 20);
+    ASSERT_TRUE(surface);
+    drawAndPresent(kRed, kRed);
+    XDestroyWindow(display, parent); // the host tears its window down first
+    XSync(display, False);
+    {
+        CurrentScope scope(s); // drawing into the gone window is harmless
+        ASSERT_TRUE(scope.ok());
+        clearTo(kBlue);
+        s.flush();
+    }
+    surface.reset(); // and so is destroying the surface
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+    XSync(display, False);
+    EXPECT_TRUE(makeSurface(0, 0, 10, 10).window());
+}
+
 TEST_F(X11SurfaceTest, ScreenSizeOfAWindow)
 {
     glp::ScreenSize size = glp::screenSizeOf(display, parent);

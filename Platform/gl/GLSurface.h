@@ -5,6 +5,7 @@
 //
 // Threads: any thread may lock; drawing happens between lock + makeCurrent and unlock. The
 // outermost unlock clears the context from the thread, so it is never current on two threads.
+// Destroy a surface only after the display link that draws into it has stopped.
 #include "ContextLock.h"
 
 #include <atomic>
@@ -22,9 +23,11 @@ struct PixelImage {
     int height = 0;
     std::vector<uint8_t> rgba;
 
-    // 0xAABBGGRR, the byte order of the buffer read as a little-endian word.
+    // 0xAABBGGRR, the byte order of the buffer read as a little-endian word; 0 outside the image.
     uint32_t pixel(int x, int y) const
     {
+        if (x < 0 || y < 0 || x >= width || y >= height || rgba.size() < static_cast<size_t>(width) * height * 4)
+            return 0;
         const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
         return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
     }

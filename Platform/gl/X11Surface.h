@@ -2,7 +2,9 @@
 // A GL surface in an X11 child window that this layer creates inside a given parent window
 // (EGL on the X11 platform). The window is created unmapped and without any event selection:
 // mapping (the embedding protocol decides when) and input belong to the caller, which gets the
-// window through `window()`. The X connection must outlive the surface.
+// window through `window()`. The X connection must outlive the surface; a display link's thread
+// presents through it, so it must be a thread-safe connection (libX11 1.8 makes every one so).
+// A parent that the host destroyed first is tolerated: drawing and destroying stay harmless.
 //
 // No X headers here: the display is the Xlib `Display`, the window an Xlib `Window` id.
 #include "GLSurface.h"

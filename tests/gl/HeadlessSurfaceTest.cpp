@@ -67,6 +67,8 @@ TEST(HeadlessSurface, CompatibilityContextDrawsAQuadThatReadsBackTopRowFirst)
     EXPECT_EQ(image.pixel(32, 15), opaque(kBlue));
     EXPECT_EQ(image.pixel(31, 16), opaque(kBlue));
     EXPECT_EQ(image.pixel(63, 31), opaque(kBlue));
+    EXPECT_EQ(image.pixel(64, 0), 0u); // outside
+    EXPECT_EQ(image.pixel(0, -1), 0u);
 }
 
 TEST(HeadlessSurface, PixelSizeFollowsBackingScaleAndResize)

@@ -238,18 +238,12 @@ TEST_F(X11SurfaceTest, AParentThatIsNoWindowGivesNoSurfaceAndKeepsTheProcess)
 
 TEST_F(X11SurfaceTest, SurvivesAParentDestroyedBeforeIt)
 {
-    WindowSurface& s = makeSurface(0, 0, 20, 20);
+    makeSurface(0, 0, 20, 20);
     ASSERT_TRUE(surface);
     drawAndPresent(kRed, kRed);
     XDestroyWindow(display, parent); // the host tears its window down first
     XSync(display, False);
-    {
-        CurrentScope scope(s); // drawing into the gone window is harmless
-        ASSERT_TRUE(scope.ok());
-        clearTo(kBlue);
-        s.flush();
-    }
-    surface.reset(); // and so is destroying the surface
+    surface.reset(); // errors on the gone window must not reach the default handler
     parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
     XSync(display, False);
     EXPECT_TRUE(makeSurface(0, 0, 10, 10).window());

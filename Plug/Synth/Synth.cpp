@@ -123,47 +123,93 @@ void Synth::render(Sample* const* outputs, int frames)
     if (!isOff)
         drainAuxQueue();
     eventQueueEmpty = false;
-    for (int j = 0;; ++j) {
+    for (int j = 0;;) {
         applyPendingChanges();
         handleDueEvents(j, frames);
         if (j >= frames)
             return;
-        const auto out = static_cast<Sample>(nextOutputSample());
+        // Up to the frame of the next event (a held one lies beyond j).
+        int end = j + std::min(frames - j, kRunFrames);
+        if (hasHeldEvent && heldEvent.deltaFrames < end)
+            end = heldEvent.deltaFrames;
+        double out[kRunFrames];
+        const int done = renderRun(out, end - j);
         if (left)
-            left[j] = out;
+            for (int f = 0; f < done; ++f)
+                left[j + f] = static_cast<Sample>(out[f]);
         if (right)
-            right[j] = out;
+            for (int f = 0; f < done; ++f)
+                right[j + f] = static_cast<Sample>(out[f]);
+        j += done;
     }
 }
 
-double Synth::nextOutputSample()
+// Renders up to frames (at most kRunFrames) frames into out and answers how many. A change handed
+// over meanwhile ends the run early, so that the next frame applies it as every frame would.
+int Synth::renderRun(double* out, int frames)
 {
-    if (isOff && level == 0.0f)
-        return 0.0; // the voices stand still
-    glideLevel();
-    if (soundingLimit == 0)
-        return 0.0;
-    const double mix = retuneVoices ? mixVoices<true>() : mixVoices<false>();
-    retuneVoices = false;
-    while (soundingLimit > 0 && !voices[soundingLimit - 1].isActive())
-        --soundingLimit;
-    const double out = level * mix;
-    if (std::isnan(out))
-        return 0.0;
-    return std::clamp(out, -1.0, 1.0);
+    // The level of each frame first; in mode off at level 0 the frames are silent and the voices
+    // stand still, up to the next change.
+    double levels[kRunFrames];
+    int sounding = 0; // the leading frames in which the voices advance
+    int n = 0;
+    for (; n < frames; ++n) {
+        if (n > 0 && changesPending.load(std::memory_order_relaxed))
+            break;
+        if (isOff && level == 0.0f)
+            continue;
+        glideLevel();
+        levels[n] = level;
+        sounding = n + 1;
+    }
+    if (soundingLimit > 0 && sounding > 0) {
+        double mix[kRunFrames];
+        mixVoices(mix, sounding);
+        retuneVoices = false;
+        while (soundingLimit > 0 && !voices[soundingLimit - 1].isActive())
+            --soundingLimit;
+        for (int f = 0; f < sounding; ++f) {
+            const double x = levels[f] * mix[f];
+            out[f] = std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0);
+        }
+    } else {
+        std::fill_n(out, sounding, 0.0);
+    }
+    std::fill(out + sounding, out + n, 0.0);
+    return n;
 }
 
-// The tables are looked up only in a frame that changed them (retune): otherwise every voice already
-// has its frequency. Voices at and above soundingLimit are silent.
-template <bool retune>
-double Synth::mixVoices()
+// Voices in index order, so that every frame sums them as one sample at a time would. Steady ones go
+// in groups; the tables are looked up only in a run after they changed (retune): otherwise every
+// voice already has its frequency. Voices at and above soundingLimit are silent.
+void Synth::mixVoices(double* mix, int frames)
 {
-    double mix = 0.0;
+    std::fill_n(mix, frames, 0.0);
+    Voice* group[Voice::kGroupSize];
+    int grouped = 0;
+    auto mixGroup = [&] {
+        if (grouped > 0)
+            Voice::mixSteadily(group, grouped, mix, frames);
+        grouped = 0;
+    };
     for (int i = 0; i < soundingLimit; ++i) {
         Voice& voice = voices[i];
-        mix += voice.nextSample(retune ? tableFor(voice.getChannel()) : nullptr);
+        if (!voice.isActive())
+            continue;
+        if (retuneVoices)
+            voice.retune(tableFor(voice.getChannel()));
+        if (!voice.rendersSteadily(frames)) {
+            mixGroup();
+            voice.mixEachSample(mix, frames);
+            continue;
+        }
+        if (grouped > 0 && group[0]->getWaveform() != voice.getWaveform())
+            mixGroup();
+        group[grouped++] = &voice;
+        if (grouped == Voice::kGroupSize)
+            mixGroup();
     }
-    return mix;
+    mixGroup();
 }
 
 void Synth::glideLevel()

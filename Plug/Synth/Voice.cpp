@@ -36,3 +36,66 @@ void Voice::noteOff(bool pedalDown)
     else
         release();
 }
+
+// The voices' states stay in registers over the run, and the voices of a group step side by side:
+// each one's sine recursion is a chain of dependent operations, which several voices at once
+// overlap. Every operation is the per-sample render's own, in its order, so the samples are the same.
+template <int waveform, int count>
+void Voice::mixGroup(Voice* const* group, double* mix, int frames)
+{
+    double s1[count], s2[count], k[count], phase[count], increment[count], dt[count];
+    double level[count], multiplier[count], gain[count];
+    for (int v = 0; v < count; ++v) {
+        const Voice& voice = *group[v];
+        s1[v] = voice.resonator.s1;
+        s2[v] = voice.resonator.s2;
+        k[v] = voice.resonator.k;
+        phase[v] = voice.phase;
+        increment[v] = voice.increment;
+        dt[v] = voice.dt;
+        level[v] = voice.envelope.getLevel();
+        multiplier[v] = voice.envelope.stepMultiplier();
+        gain[v] = voice.gain;
+    }
+    for (int j = 0; j < frames; ++j) {
+        double sum = mix[j];
+#pragma GCC unroll 8
+        for (int v = 0; v < count; ++v) {
+            double oscillator;
+            if constexpr (waveform == kSine) {
+                // The sine takes no phase: every change of waveform restarts the phase.
+                SineResonator::step(s1[v], s2[v], k[v]);
+                oscillator = s1[v];
+            } else {
+                oscillator = sawAt(phase[v], dt[v]);
+                stepPhase(phase[v], increment[v]);
+            }
+            level[v] *= multiplier[v]; // exact while held: the factor is 1
+            sum += gain[v] * level[v] * oscillator;
+        }
+        mix[j] = sum;
+    }
+    for (int v = 0; v < count; ++v) {
+        Voice& voice = *group[v];
+        voice.resonator.s1 = s1[v];
+        voice.resonator.s2 = s2[v];
+        voice.phase = phase[v];
+        voice.envelope.advance(frames, level[v]);
+    }
+}
+
+void Voice::mixSteadily(Voice* const* group, int count, double* mix, int frames)
+{
+    static_assert(kGroupSize == 4);
+    const bool sine = group[0]->waveform == kSine;
+    switch (count) {
+    case 1:
+        return sine ? mixGroup<kSine, 1>(group, mix, frames) : mixGroup<kSaw, 1>(group, mix, frames);
+    case 2:
+        return sine ? mixGroup<kSine, 2>(group, mix, frames) : mixGroup<kSaw, 2>(group, mix, frames);
+    case 3:
+        return sine ? mixGroup<kSine, 3>(group, mix, frames) : mixGroup<kSaw, 3>(group, mix, frames);
+    default:
+        return sine ? mixGroup<kSine, kGroupSize>(group, mix, frames) : mixGroup<kSaw, kGroupSize>(group, mix, frames);
+    }
+}

@@ -19,6 +19,16 @@ int data1Of(const VstMidiEvent& event) { return event.midiData[1] & 0x7F; }
 int data2Of(const VstMidiEvent& event) { return event.midiData[2] & 0x7F; }
 bool isNoteOn(const VstMidiEvent& event) { return (statusOf(event) & 0xF0) == 0x90 && data2Of(event) > 0; }
 
+// One frame's step of the output level towards target.
+float glided(float level, float target)
+{
+    if (level == target)
+        return level;
+    const float next = level + (target - level) * kLevelGlide;
+    // Near the target a float step can round to nothing; it then snaps as well.
+    return std::fabs(target - next) < kLevelSnap || next == level ? target : next;
+}
+
 } // namespace
 
 void Synth::AgeList::removeAt(int i)
@@ -153,15 +163,18 @@ int Synth::renderRun(double* out, int frames)
     double levels[kRunFrames];
     int sounding = 0; // the leading frames in which the voices advance
     int n = 0;
+    const bool off = isOff;
+    float current = level;
     for (; n < frames; ++n) {
         if (n > 0 && changesPending.load(std::memory_order_relaxed))
             break;
-        if (isOff && level == 0.0f)
+        if (off && current == 0.0f)
             continue;
-        glideLevel();
-        levels[n] = level;
+        current = glided(current, off ? 0.0f : targetLevel.load(std::memory_order_relaxed));
+        levels[n] = current;
         sounding = n + 1;
     }
+    level = current;
     if (soundingLimit > 0 && sounding > 0) {
         double mix[kRunFrames];
         mixVoices(mix, sounding);
@@ -210,16 +223,6 @@ void Synth::mixVoices(double* mix, int frames)
             mixGroup();
     }
     mixGroup();
-}
-
-void Synth::glideLevel()
-{
-    const float target = isOff ? 0.0f : targetLevel.load(std::memory_order_relaxed);
-    if (level == target)
-        return;
-    const float next = level + (target - level) * kLevelGlide;
-    // Near the target a float step can round to nothing; it then snaps as well.
-    level = std::fabs(target - next) < kLevelSnap || next == level ? target : next;
 }
 
 void Synth::applyPendingChanges()

@@ -81,7 +81,6 @@ private:
     template <typename Sample>
     void render(Sample* const* outputs, int frames);
     int renderRun(double* out, int frames);
-    void glideLevel();
     void mixVoices(double* mix, int frames);
     void announceChange() { changesPending.store(true, std::memory_order_release); }
     void applyPendingChanges();

@@ -82,9 +82,20 @@ void BM_SynthRender(benchmark::State& state)
     });
 }
 
-// The floor: the synthesizer's oscillators alone, laid out and summed as its voices are.
+// The saw floor: the synthesizer's band-limited saws alone, summed one sample at a time. It steps the
+// saw itself rather than through the waveform switch, whose call for the rare waveforms would keep
+// the sum out of a register and make the floor slower than it is.
 struct BareSaws {
-    std::array<PolyBLEPOscillator, Synth::kNumVoices> saws;
+    struct Saw : PolyBLEPOscillator {
+        using PolyBLEPOscillator::PolyBLEPOscillator;
+        double next()
+        {
+            const double out = sawAt(phase, dt);
+            advancePhase();
+            return out;
+        }
+    };
+    std::array<Saw, Synth::kNumVoices> saws;
 
     BareSaws()
     {
@@ -98,7 +109,7 @@ struct BareSaws {
     {
         double mix = 0.0;
         for (auto& saw : saws)
-            mix += saw.PolyBLEPOscillator::nextSample();
+            mix += saw.next();
         return mix;
     }
 };

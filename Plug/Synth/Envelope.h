@@ -24,7 +24,7 @@ public:
 
     double nextSample()
     {
-        if (isHeld()) [[likely]] // a held note
+        if (holdsLevel()) [[likely]] // a held note
             return level;
         if (currentSample == stageEnd) [[unlikely]]
             enterStage((stage + 1) % kNumStages);
@@ -34,22 +34,24 @@ public:
     }
 
     int getStage() const { return stage; }
+    // Off and sustain: the level stays as it is.
+    bool holdsLevel() const { return stage == kOff || stage == kSustain; }
     double getLevel() const { return level; }
 
     // For a render that steps the level itself: the samples from now on without a change of stage
-    // (at most limit; a held stage has no end), the factor the level takes at each of them (1 while
-    // held), and taking over the level reached after some of them.
+    // (at most limit; a held level has no end), the factor the level takes at each of them while not
+    // held, and taking over the level reached after some of them.
     int samplesWithoutStageChange(int limit) const
     {
-        if (isHeld())
+        if (holdsLevel())
             return limit;
         const uint64_t left = stageEnd - currentSample;
         return left < static_cast<uint64_t>(limit) ? static_cast<int>(left) : limit;
     }
-    double stepMultiplier() const { return isHeld() ? 1.0 : multiplier; }
+    double getMultiplier() const { return multiplier; }
     void advance(int samples, double reachedLevel)
     {
-        if (isHeld())
+        if (holdsLevel())
             return;
         level = reachedLevel;
         currentSample += static_cast<uint64_t>(samples);
@@ -59,7 +61,6 @@ public:
     static constexpr double minimumLevel = 0.0001;
 
 private:
-    bool isHeld() const { return stage == kOff || stage == kSustain; }
     // The multiplier that takes the level to target in the given number of samples.
     void rampTo(double target, uint64_t samples);
     double targetOf(int s) const;

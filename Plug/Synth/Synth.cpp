@@ -216,7 +216,7 @@ void Synth::mixVoices(double* mix, int frames)
             voice.mixEachSample(mix, frames);
             continue;
         }
-        if (grouped > 0 && group[0]->getWaveform() != voice.getWaveform())
+        if (grouped > 0 && group[0]->steadyKind() != voice.steadyKind())
             mixGroup();
         group[grouped++] = &voice;
         if (grouped == Voice::kGroupSize)

@@ -39,8 +39,9 @@ void Voice::noteOff(bool pedalDown)
 
 // The voices' states stay in registers over the run, and the voices of a group step side by side:
 // each one's sine recursion is a chain of dependent operations, which several voices at once
-// overlap. Every operation is the per-sample render's own, in its order, so the samples are the same.
-template <int waveform, int count>
+// overlap. A held level makes gain x level the same at every sample, so it is formed once. Every
+// operation is the per-sample render's own, in its order, so the samples are the same.
+template <int waveform, bool holdsLevel, int count>
 void Voice::mixGroup(Voice* const* group, double* mix, int frames)
 {
     double s1[count], s2[count], k[count], phase[count], increment[count], dt[count];
@@ -54,7 +55,7 @@ void Voice::mixGroup(Voice* const* group, double* mix, int frames)
         increment[v] = voice.increment;
         dt[v] = voice.dt;
         level[v] = voice.envelope.getLevel();
-        multiplier[v] = voice.envelope.stepMultiplier();
+        multiplier[v] = voice.envelope.getMultiplier();
         gain[v] = voice.gain;
     }
     for (int j = 0; j < frames; ++j) {
@@ -70,7 +71,8 @@ void Voice::mixGroup(Voice* const* group, double* mix, int frames)
                 oscillator = sawAt(phase[v], dt[v]);
                 stepPhase(phase[v], increment[v]);
             }
-            level[v] *= multiplier[v]; // exact while held: the factor is 1
+            if constexpr (!holdsLevel)
+                level[v] *= multiplier[v];
             sum += gain[v] * level[v] * oscillator;
         }
         mix[j] = sum;
@@ -84,18 +86,19 @@ void Voice::mixGroup(Voice* const* group, double* mix, int frames)
     }
 }
 
+namespace {
+using GroupRender = void (*)(Voice* const*, double*, int);
+}
+
 void Voice::mixSteadily(Voice* const* group, int count, double* mix, int frames)
 {
     static_assert(kGroupSize == 4);
-    const bool sine = group[0]->waveform == kSine;
-    switch (count) {
-    case 1:
-        return sine ? mixGroup<kSine, 1>(group, mix, frames) : mixGroup<kSaw, 1>(group, mix, frames);
-    case 2:
-        return sine ? mixGroup<kSine, 2>(group, mix, frames) : mixGroup<kSaw, 2>(group, mix, frames);
-    case 3:
-        return sine ? mixGroup<kSine, 3>(group, mix, frames) : mixGroup<kSaw, 3>(group, mix, frames);
-    default:
-        return sine ? mixGroup<kSine, kGroupSize>(group, mix, frames) : mixGroup<kSaw, kGroupSize>(group, mix, frames);
-    }
+    static constexpr GroupRender renders[2][2][kGroupSize] = {
+        {{mixGroup<kSine, false, 1>, mixGroup<kSine, false, 2>, mixGroup<kSine, false, 3>, mixGroup<kSine, false, 4>},
+         {mixGroup<kSine, true, 1>, mixGroup<kSine, true, 2>, mixGroup<kSine, true, 3>, mixGroup<kSine, true, 4>}},
+        {{mixGroup<kSaw, false, 1>, mixGroup<kSaw, false, 2>, mixGroup<kSaw, false, 3>, mixGroup<kSaw, false, 4>},
+         {mixGroup<kSaw, true, 1>, mixGroup<kSaw, true, 2>, mixGroup<kSaw, true, 3>, mixGroup<kSaw, true, 4>}},
+    };
+    const Voice& first = *group[0];
+    renders[first.waveform == kSaw][first.envelope.holdsLevel()][count - 1](group, mix, frames);
 }

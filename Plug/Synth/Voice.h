@@ -44,10 +44,12 @@ public:
         return (waveform == kSine || waveform == kSaw) && envelope.samplesWithoutStageChange(frames) == frames;
     }
     // Adds the next frames samples of each voice of group (count of them, at most kGroupSize, all
-    // active, rendering steadily and of one waveform) to mix, voice after voice in the given order
+    // active, rendering steadily and of one steadyKind) to mix, voice after voice in the given order
     // at every frame, as the per-sample render sums them.
     static constexpr int kGroupSize = 4;
     static void mixSteadily(Voice* const* group, int count, double* mix, int frames);
+    // Voices that mixSteadily can take in one group have the same kind.
+    int steadyKind() const { return waveform * 2 + envelope.holdsLevel(); }
     // Adds the next frames samples of this voice to mix one by one (any waveform and stage).
     void mixEachSample(double* mix, int frames)
     {
@@ -62,7 +64,7 @@ public:
     const Envelope& getEnvelope() const { return envelope; }
 
 private:
-    template <int waveform, int count>
+    template <int waveform, bool holdsLevel, int count>
     static void mixGroup(Voice* const* group, double* mix, int frames);
 
     // Within [1, half the sample rate]; NaN gives 1.

@@ -1,9 +1,13 @@
 // The editor base: opening and closing, the control and tag lists, highlights, frame callbacks,
 // keys, the frame factory hook and the shared caches.
+#include <fstream>
+#include <iterator>
+
 #include "CGFrame.h"
 #include "CRecordingDrawContext.h"
 #include "EditorFixture.h"
 #include "iControlWrapper.h"
+#include "TrueTypeFont.h"
 #include "nPage.h"
 
 using namespace editortest;
@@ -481,6 +485,39 @@ TEST_F(Editor, AMissingBitmapIsReportedAndDrawsNothing)
     CRecordingDrawContext context(editor.getFrame());
     editor.getFrame()->draw(&context);
     editor.close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Editor, FontsAreCachedByExactNameUntilTheLastEditorGoes)
+{
+    const char* debianFont = "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf";
+    std::ifstream in(debianFont, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << debianFont << " is missing (Debian fonts-open-sans)";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ResourcesFolder resources;
+    resources.write("OpenSans-Regular.TTF", bytes);
+    resources.write("Empty.TTF", "");
+    resources.write("Garbage.TTF", "this is not a font");
+
+    {
+        TestEditor editor(&effect);
+        TrueTypeFont* font = VGEditor::getFont("OpenSans-Regular");
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(font->ascender(), 0);
+        EXPECT_EQ(VGEditor::getFont("OpenSans-Regular"), font);
+        // Names are exact; missing, empty and unreadable resources give null and stay uncached.
+        EXPECT_EQ(VGEditor::getFont("opensans-regular"), nullptr);
+        EXPECT_EQ(VGEditor::getFont("Missing"), nullptr);
+        EXPECT_EQ(VGEditor::getFont("Empty"), nullptr);
+        EXPECT_EQ(VGEditor::getFont("Garbage"), nullptr);
+        EXPECT_EQ(VGEditor::getFont(nullptr), nullptr);
+        EXPECT_EQ(VGEditor::getCachedFontCount(), 1u);
+    }
+    EXPECT_EQ(VGEditor::getCachedFontCount(), 0u);
 }
 
 } // namespace

@@ -26,7 +26,9 @@ TEST_F(Editor, OpensWithAnEmptyFrameWhenTheLayoutIsMissing)
 {
     ResourcesFolder resources;
     TestEditor editor(&effect, 300, 200);
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(editor.openWithLayout(nullptr, "ui"));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Layout resource ui.xml not found"), std::string::npos);
     EXPECT_TRUE(editor.isEditorOpen());
     ASSERT_NE(editor.getFrame(), nullptr);
     EXPECT_EQ(editor.getFrame()->getNbViews(), 0);
@@ -434,6 +436,19 @@ TEST_F(Editor, AnEditorDestroyedWhileOpenFreesItsViews)
     EXPECT_EQ(liveProbes(), before);
 }
 
+TEST_F(Editor, OpeningAgainWithoutACloseFreesTheFirstFrame)
+{
+    const int before = liveProbes();
+    TestEditor editor(&effect);
+    editor.openWith(R"(<ui><Probe/><Probe/></ui>)");
+    editor.openWith(R"(<ui><Probe tag="kSysexRcv"/></ui>)");
+    EXPECT_EQ(liveProbes(), before + 1);
+    ASSERT_EQ(editor.getNumControls(), 1);
+    EXPECT_EQ(editor.getControlTag(0), 3);
+    editor.close();
+    EXPECT_EQ(liveProbes(), before);
+}
+
 TEST_F(Editor, TheLastEditorReleasesTheSharedCaches)
 {
     ResourcesFolder resources;
@@ -510,11 +525,19 @@ TEST_F(Editor, FontsAreCachedByExactNameUntilTheLastEditorGoes)
         EXPECT_GT(font->ascender(), 0);
         EXPECT_EQ(VGEditor::getFont("OpenSans-Regular"), font);
         // Names are exact; missing, empty and unreadable resources give null and stay uncached.
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(VGEditor::getFont("opensans-regular"), nullptr);
+        EXPECT_EQ(VGEditor::getFont("Missing"), nullptr);
         EXPECT_EQ(VGEditor::getFont("Missing"), nullptr);
         EXPECT_EQ(VGEditor::getFont("Empty"), nullptr);
         EXPECT_EQ(VGEditor::getFont("Garbage"), nullptr);
         EXPECT_EQ(VGEditor::getFont(nullptr), nullptr);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err,
+            "Font resource opensans-regular.TTF not found\n"
+            "Font resource Missing.TTF not found\n"
+            "Font resource Empty.TTF not found\n"
+            "Font resource Garbage.TTF is not a font this reader can use\n");
         EXPECT_EQ(VGEditor::getCachedFontCount(), 1u);
     }
     EXPECT_EQ(VGEditor::getCachedFontCount(), 0u);

@@ -13,6 +13,18 @@
 
 namespace {
 
+// Text images are drawn texel for texel. The flags are set once, when the image is made: a shared
+// image may be drawn from more than one thread.
+CDIB* newTextImage(const TrueTypeFont* font, const char* text, uint32_t colour, int glow, uint32_t glowColour,
+                   float pixelHeight, float verticalShift, float spacing) {
+  CDIB* image = renderTextImage(font, text, colour, glow, glowColour, pixelHeight, verticalShift, spacing);
+  if (image) {
+    image->pixelSnap = true;
+    image->snapOutward = true;
+  }
+  return image;
+}
+
 std::atomic<TextFontResolver> fontResolver{nullptr};
 std::atomic<const TrueTypeFont*> defaultFont{nullptr};
 
@@ -113,22 +125,20 @@ float drawTextInRect(CDrawContext* context, const CRect& rect, const TrueTypeFon
       } else {
         dropOld();
         // A text that renders to nothing is not cached: the next draw tries again.
-        found = renderTextImage(font, text, colour, glowPixels, glowColour, pixelHeight, verticalShift, spacing);
+        found = newTextImage(font, text, colour, glowPixels, glowColour, pixelHeight, verticalShift, spacing);
         cache.add(key, found);
         *cacheSlot = found;
       }
       image = *cacheSlot;
     }
   } else {
-    image = renderTextImage(font, text, colour, glowPixels, glowColour, pixelHeight, verticalShift, spacing);
+    image = newTextImage(font, text, colour, glowPixels, glowColour, pixelHeight, verticalShift, spacing);
   }
   if (!image) return 0.0f;
 
   const float w = float(image->getWidth()) / b / s;
   const float h = float(image->getHeight()) / b / s;
   const float v = vCentre ? float(rect.height() - (2.0f * glowSize + k * ascent / s / b + 1.0f)) * 0.5f : 0.0f;
-  image->pixelSnap = true;
-  image->snapOutward = true;
   const CRect dest(rect.left + horizontalOffset(hAlign, rect, w), rect.top + v,
                    rect.left + horizontalOffset(hAlign, rect, w) + w, rect.top + v + h);
   CRect r = dest;

@@ -320,20 +320,22 @@ bool CViewContainer::advanceNextFocusView(CView* oldFocus, bool reverse)
 
 CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
+    // The topmost visible, mouse-enabled child that accepts the point gets the click.
     CPoint local = toChildSpace(where);
     for (CViewListEntry* e = lastEntry; e; e = e->previous) {
         CView* v = e->view;
         if (!v->isVisible() || !v->getMouseEnabled() || !v->hitTest(local, buttons))
             continue;
+        // A right click or a modifier click goes to a control's listener first.
+        if (buttons & kModifierClickMask)
+            if (auto* control = dynamic_cast<CControl*>(v); control && control->getListener())
+                if (control->getListener()->controlModifierClicked(control, buttons) != 0)
+                    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         CPoint p = local;
         CMouseEventResult result = v->onMouseDown(p, buttons);
-        if (result == kMouseEventHandled) {
+        if (result == kMouseEventHandled)
             mouseDownView = v;
-            return result;
-        }
-        if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
-            return result;
-        // Not taken: the views behind get their turn.
+        return result;
     }
     return kMouseEventNotHandled;
 }
@@ -351,9 +353,12 @@ CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& b
 CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     CPoint local = toChildSpace(where);
-    if (mouseDownView) {
+    if (CView* v = mouseDownView) {
         CPoint p = local;
-        return mouseDownView->onMouseMoved(p, buttons);
+        CMouseEventResult result = v->onMouseMoved(p, buttons);
+        if (result != kMouseEventHandled)
+            mouseDownView = nullptr;
+        return result;
     }
     CView* under = nullptr;
     for (CViewListEntry* e = lastEntry; e && !under; e = e->previous) {

@@ -24,6 +24,8 @@ enum : CButtonState {
     kAlt = 1 << 6,          // 64
     kApple = 1 << 7,        // 128: the command key
     kDoubleClick = 1 << 10, // 1024
+    // Clicks a container offers to a control's listener first (controlModifierClicked).
+    kModifierClickMask = 0xF8,
 };
 
 enum CMouseWheelAxis : int32_t {

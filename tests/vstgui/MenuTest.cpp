@@ -36,7 +36,8 @@ protected:
 TEST_F(MenuTest, EntriesAndCurrentIndex)
 {
     EXPECT_EQ(menu->getNbEntries(), 4);
-    EXPECT_EQ(menu->getCurrent(), nullptr);  // a new menu selects nothing
+    ASSERT_NE(menu->getCurrent(), nullptr);  // value 0: the first entry
+    EXPECT_EQ(menu->getCurrent()->getTitle(), "Off");
     EXPECT_TRUE(menu->getEntry(2)->isSeparator());
     EXPECT_EQ(menu->getEntry(2)->getFlags() & CMenuItem::kSeparator, 8);
     EXPECT_FALSE(menu->getEntry(3)->isEnabled());
@@ -146,7 +147,7 @@ TEST_F(MenuTest, SubmenusReportToTheirOwnListenerOrThroughTheTopMenu)
     int32_t index = -1;
     EXPECT_EQ(menu->getLastItemMenu(index), withoutListener);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"beginEdit 12", "valueChanged 12 -1", "endEdit 12"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"beginEdit 12", "valueChanged 12 0", "endEdit 12"}));
 
     services.popup.queueChoice({4});  // a submenu entry itself is no choice
     menu->takeFocus();

@@ -284,6 +284,29 @@ TEST_F(ControlMouseTest, KnobAnglesAndLinearDrag)
     guiEditor.setKnobMode(kCircularMode);
 }
 
+TEST(BitmapControls, DrawTheImageOfTheirState)
+{
+    CBitmap* strip = new CBitmap(20, 60);
+    COnOffButton onOff(CRect(0, 0, 20, 20), nullptr, 0, strip);
+    CKickButton kick(CRect(0, 0, 20, 20), nullptr, 0, strip);
+    CRockerSwitch rocker(CRect(0, 0, 20, 20), nullptr, 0, strip);
+    strip->forget();
+    struct Case {
+        CControl* control;
+        float value;
+        CCoord sourceY;
+    };
+    for (Case c : {Case{&onOff, 0, 0}, Case{&onOff, 1, 20}, Case{&kick, 0, 0}, Case{&kick, 1, 20},
+             Case{&rocker, -1, 0}, Case{&rocker, 0, 20}, Case{&rocker, 1, 40}}) {
+        c.control->setValue(c.value);
+        CRecordingDrawContext context(CRect(0, 0, 100, 100));
+        c.control->draw(&context);
+        auto bitmaps = context.opsOfKind("bitmap");
+        ASSERT_EQ(bitmaps.size(), 1u);
+        EXPECT_EQ(bitmaps[0].points[0].y, c.sourceY) << c.value;
+    }
+}
+
 TEST(ParamDisplay, DrawsBackgroundFrameAndTextThroughTheContext)
 {
     CParamDisplay display(CRect(10, 10, 60, 30));

@@ -112,6 +112,19 @@ TEST_F(TextEditTest, AClickElsewhereEndsTheEditWithTheTypedText)
     EXPECT_EQ(first->getEndReason(), appkit::TextFieldEnd::FocusLost);
 }
 
+TEST_F(TextEditTest, TheFieldMayEndTheEditOnItsOwn)
+{
+    click(20, 20);
+    services.textFields.current()->type("8");
+    services.textFields.current()->end(appkit::TextFieldEnd::Enter);  // the field closes from its own call
+    EXPECT_FALSE(first->isEditing());
+    EXPECT_EQ(first->getText(), "8");
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    click(20, 20);  // opens a new field; the old one is gone by now
+    EXPECT_EQ(services.textFields.closedCount, 1);
+    EXPECT_TRUE(first->isEditing());
+}
+
 TEST_F(TextEditTest, RemovingAnOpenTextEditClosesItsField)
 {
     click(20, 20);

@@ -49,7 +49,8 @@ public:
     virtual void drawEllipse(const CRect& rect, CDrawStyle style = kDrawStroked);
 
     // Beyond the primitives above.
-    // Part of a bitmap: the pixels from srcOffset on fill dest (clipped), at the given opacity.
+    // Part of a bitmap, unscaled: its pixels from srcOffset on fill dest (clipped), at the
+    // given opacity.
     virtual void drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& srcOffset = CPoint(),
         uint8_t alpha = 255);
     // UTF-8 text aligned across rect and centred vertically, in the current font and font

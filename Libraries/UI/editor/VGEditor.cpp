@@ -16,6 +16,7 @@
 #include "CGFrame.h"
 #include "ControlInterfaces.h"
 #include "ControlMixins.h"
+#include "ControlText.h"
 #include "iControlWrapper.h"
 
 namespace {
@@ -230,18 +231,23 @@ void VGEditor::restoreHighlights()
         setControlHighlight(tag, true, index);
 }
 
-void VGEditor::getDisplayText(int32_t tag, char* text, int32_t, int32_t)
+void VGEditor::getDisplayText(int32_t tag, char* text, size_t textSize, int32_t, int32_t)
 {
-    if (!text)
+    if (!text || textSize == 0)
         return;
     *text = 0;
-    if (effect)
-        effect->getParameterDisplay(tag, text);
+    if (!effect)
+        return;
+    // The effect writes up to kVstMaxParamStrLen bytes, which may be more than the caller has.
+    char full[kVstMaxParamStrLen + 1] = {};
+    effect->getParameterDisplay(tag, full);
+    full[kVstMaxParamStrLen] = 0;
+    copyUtf8Bounded(text, textSize, full);
 }
 
-void VGEditor::getDisplayTextDefault(int32_t tag, char* text)
+void VGEditor::getDisplayTextDefault(int32_t tag, char* text, size_t textSize)
 {
-    getDisplayText(tag, text, 0, -1);
+    getDisplayText(tag, text, textSize, 0, -1);
 }
 
 float VGEditor::getTagValue(int32_t tag)

@@ -81,9 +81,10 @@ public:
     // Sizes the frame to the design size and reports the frame's size from then on.
     virtual void applyEditorSize();
     virtual void restoreHighlights();
-    // text: kVstMaxParamStrLen bytes at least.
-    virtual void getDisplayText(int32_t tag, char* text, int32_t variant, int32_t precision);
-    virtual void getDisplayTextDefault(int32_t tag, char* text);
+    // The display text of a tag into text, textSize bytes (terminator included), cut on a
+    // character boundary.
+    virtual void getDisplayText(int32_t tag, char* text, size_t textSize, int32_t variant, int32_t precision);
+    virtual void getDisplayTextDefault(int32_t tag, char* text, size_t textSize);
     virtual float getTagValue(int32_t tag);
     virtual void getTagName(int32_t tag, char* text);
     // The text read as a number (the same in every locale; 0 when it is none).

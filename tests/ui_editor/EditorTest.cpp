@@ -254,7 +254,7 @@ TEST_F(Editor, TextsAndValuesComeFromThePlugIn)
 {
     TestEditor editor(&effect);
     char text[64];
-    editor.getDisplayTextDefault(2, text);
+    editor.getDisplayTextDefault(2, text, sizeof(text));
     EXPECT_STREQ(text, "d2");
     editor.getTagName(3, text);
     EXPECT_STREQ(text, "n3");

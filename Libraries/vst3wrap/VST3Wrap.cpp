@@ -521,7 +521,7 @@ tresult PLUGIN_API VST3Wrap::setComponentState(IBStream* state)
     return kResultOk;
 }
 
-// --- Host values after changes the host did not make ------------------------------------------------
+// --- Host values after changes the host did not make --------------------------------------------
 
 void VST3Wrap::plugParametersChanged()
 {

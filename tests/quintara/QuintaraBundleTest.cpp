@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 using namespace vst3test;
@@ -288,8 +287,11 @@ TEST(QuintaraTestModule, OpensOnlyTheLibraryTheTestChose)
 TEST(QuintaraTestModule, TheShippedModuleHasNoChoice)
 {
     const auto bytesOf = [](const char* path) {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        std::ifstream file(path, std::ios::binary | std::ios::ate);
+        std::string bytes(file ? static_cast<size_t>(file.tellg()) : 0, '\0');
+        file.seekg(0);
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
     };
     const std::string shipped = bytesOf(QUINTARA_SHIPPED_MODULE_FILE);
     const std::string tests = bytesOf(QUINTARA_TEST_MODULE_FILE);

@@ -1,12 +1,14 @@
 #include "ScaleDefinition.h"
 
 #include "JsonNumber.h"
+#include "JsonText.h"
 
 #include <cJSON.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -65,11 +67,10 @@ void readStringMember(const cJSON* object, const char* key, std::string& out)
         out = item->valuestring;
 }
 
-const cJSON* arrayMember(const cJSON* object, const char* key)
-{
-    const cJSON* item = cJSON_GetObjectItem(object, key);
-    return cJSON_IsArray(item) ? item : nullptr;
-}
+struct JsonDeleter {
+    void operator()(cJSON* item) const { cJSON_Delete(item); }
+};
+using JsonPointer = std::unique_ptr<cJSON, JsonDeleter>;
 
 // --- JSON writing: each add reports allocation failure ---
 // Keys are string literals and go in without a copy: a state document holds tens of thousands
@@ -98,38 +99,39 @@ bool addString(cJSON* object, const char* key, const std::string& value)
     return addMember(object, key, item);
 }
 
-// A new empty array under key; nullptr on allocation failure.
-cJSON* addArray(cJSON* object, const char* key)
+// The 2047 steps as one raw item: a cJSON object per step made saving slower than everything else.
+cJSON* stepsToJSON(const std::vector<ScaleStep>& steps, int memberDepth)
 {
-    cJSON* array = cJSON_CreateArray();
-    return addMember(object, key, array) ? array : nullptr;
+    // A filler step takes about 60 bytes and 5 tabs per level.
+    plugcore::JsonArrayText array(memberDepth, steps.size() * (64 + 5 * static_cast<size_t>(memberDepth)) + 2);
+    for (const ScaleStep& step : steps) {
+        array.beginObject();
+        array.addMember("num", step.num);
+        array.addMember("den", step.den);
+        array.addMember("name", step.name.c_str());
+        array.addMember("col", step.col);
+        array.endObject();
+    }
+    return array.makeItem();
 }
 
-bool appendToArray(cJSON* array, cJSON* item)
+cJSON* mappingToJSON(const std::array<int, ScaleDefinition::kNumKeys>& mapping, int memberDepth)
 {
-    if (item == nullptr)
-        return false;
-    if (!cJSON_AddItemToArray(array, item)) {
-        cJSON_Delete(item);
-        return false;
-    }
-    return true;
+    plugcore::JsonArrayText array(memberDepth, mapping.size() * 6);
+    for (int degree : mapping)
+        array.addNumber(degree);
+    return array.makeItem();
 }
 
-cJSON* stepToJSON(const ScaleStep& step)
+// An array member, or one written by toJSON and not yet printed (a raw item), parsed into held.
+const cJSON* arrayMember(const cJSON* object, const char* key, JsonPointer& held)
 {
-    cJSON* object = cJSON_CreateObject();
-    if (object == nullptr)
-        return nullptr;
-    bool ok = addNumber(object, "num", step.num)
-        && addNumber(object, "den", step.den)
-        && addString(object, "name", step.name)
-        && addNumber(object, "col", step.col);
-    if (!ok) {
-        cJSON_Delete(object);
-        return nullptr;
+    const cJSON* item = cJSON_GetObjectItem(object, key);
+    if (cJSON_IsRaw(item) && item->valuestring != nullptr) {
+        held.reset(cJSON_Parse(item->valuestring));
+        item = held.get();
     }
-    return object;
+    return cJSON_IsArray(item) ? item : nullptr;
 }
 
 } // namespace
@@ -240,11 +242,12 @@ void ScaleDefinition::computeFrequencies()
     }
 }
 
-cJSON* ScaleDefinition::toJSON() const
+cJSON* ScaleDefinition::toJSON(int depth) const
 {
     cJSON* object = cJSON_CreateObject();
     if (object == nullptr)
         return nullptr;
+    const int memberDepth = depth + 1;
     bool ok = addNumber(object, "tonickey", tonicKey)
         && addNumber(object, "refkey", refKey)
         && addNumber(object, "reffreq", refFreq)
@@ -253,18 +256,9 @@ cJSON* ScaleDefinition::toJSON() const
         && addNumber(object, "octscalediv", octScaleDiv)
         && addNumber(object, "mapsize", mapSize)
         && addString(object, "name", name)
-        && addString(object, "description", description);
-
-    cJSON* mappingArray = ok ? addArray(object, "mapping") : nullptr;
-    ok = mappingArray != nullptr;
-    for (std::size_t i = 0; ok && i < mapping.size(); ++i)
-        ok = appendToArray(mappingArray, plugcore::createJsonNumber(mapping[i]));
-
-    cJSON* stepsArray = ok ? addArray(object, "steps") : nullptr;
-    ok = stepsArray != nullptr;
-    for (std::size_t i = 0; ok && i < steps.size(); ++i)
-        ok = appendToArray(stepsArray, stepToJSON(steps[i]));
-
+        && addString(object, "description", description)
+        && addMember(object, "mapping", mappingToJSON(mapping, memberDepth))
+        && addMember(object, "steps", stepsToJSON(steps, memberDepth));
     if (!ok) {
         cJSON_Delete(object);
         return nullptr;
@@ -289,7 +283,8 @@ void ScaleDefinition::fromJSON(const cJSON* object)
     readStringMember(object, "name", name);
     readStringMember(object, "description", description);
 
-    if (const cJSON* array = arrayMember(object, "steps")) {
+    JsonPointer parsedSteps;
+    if (const cJSON* array = arrayMember(object, "steps", parsedSteps)) {
         steps.assign(kNumSteps, ScaleStep{});
         std::size_t i = 0;
         const cJSON* element = nullptr;
@@ -306,7 +301,8 @@ void ScaleDefinition::fromJSON(const cJSON* object)
         }
     }
 
-    if (const cJSON* array = arrayMember(object, "mapping")) {
+    JsonPointer parsedMapping;
+    if (const cJSON* array = arrayMember(object, "mapping", parsedMapping)) {
         std::size_t i = 0;
         const cJSON* element = nullptr;
         cJSON_ArrayForEach(element, array) {

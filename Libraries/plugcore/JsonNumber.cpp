@@ -63,6 +63,12 @@ std::string formatJsonNumber(double value)
     return formatNumber(value, text);
 }
 
+void appendJsonNumber(std::string& out, double value)
+{
+    NumberText text;
+    out += formatNumber(value, text);
+}
+
 // Formatted on the stack: a state document holds about a hundred thousand numbers.
 cJSON* createJsonNumber(double value)
 {

@@ -16,8 +16,10 @@ inline constexpr size_t kStateChunkStep = 16384;
 // The most a packed chunk may inflate to; a stream that holds more is treated as damaged.
 inline constexpr size_t kMaxStateTextSize = size_t{64} << 20;
 
-// The chunk for `text` (the bytes to keep, its terminating zero included): packed at zlib level
-// 1..9; plain for a level of 0 or less, for a level that zlib refuses, or when packing fails.
+// The chunk for `text` (the bytes to keep, its terminating zero included): packed at a level of
+// 1..9 as zlib counts them, into a zlib stream made by libdeflate (which packs about as tightly
+// at its level 6 as zlib at 9, so higher levels pack as 6); plain for a level of 0 or less or
+// above 9, or when packing fails.
 std::vector<unsigned char> packStateChunk(std::string_view text, int level);
 
 // The JSON text of a chunk. A plain chunk is its own text: `text` views the chunk's bytes. A

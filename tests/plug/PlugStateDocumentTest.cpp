@@ -180,4 +180,28 @@ TEST_F(PlugStateDocumentTest, LoadingASavedStateSavesTheSameText)
     EXPECT_TRUE(first == second) << firstDifference(second, first);
 }
 
+// Projects and preset folders hold many chunks: they pack about as tightly as with zlib's level 9.
+TEST_F(PlugStateDocumentTest, ChunksPackAboutAsTightlyAsZlibsLevel9)
+{
+    std::string everyChannelDefault = R"({"multiChannelScales": {)";
+    for (int ch = 0; ch < Plug::kNumChannels; ++ch)
+        everyChannelDefault += (ch ? ", \"" : "\"") + std::to_string(ch) + "\": {}";
+    everyChannelDefault += "}}";
+
+    for (const std::string& state : {fixedState(), everyChannelDefault}) {
+        loadState(*plug, state);
+        ASSERT_EQ(plug->getMultiChannelMask(), 0xffff);
+        const std::string text = savedText(*plug) + '\0';
+        void* data = nullptr;
+        const VstInt32 size = plug->getChunk(&data, false);
+
+        uLongf zlibSize = compressBound(static_cast<uLong>(text.size()));
+        std::vector<Bytef> zlibStream(zlibSize);
+        ASSERT_EQ(compress2(zlibStream.data(), &zlibSize, reinterpret_cast<const Bytef*>(text.data()),
+                            static_cast<uLong>(text.size()), 9),
+                  Z_OK);
+        EXPECT_LE(static_cast<uLong>(size - 4), zlibSize * 115 / 100) << "zlib's level 9: " << zlibSize;
+    }
+}
+
 } // namespace

@@ -112,18 +112,32 @@ TEST(StateChunk, TextsLongerThanOneStepRoundTrip)
     EXPECT_EQ(result.text, text);
 }
 
-// Stored chunks compare byte for byte: the bytes are zlib's own for the level, however the text
-// is handed to it. The text packs to several output steps.
-TEST(StateChunk, PackedBytesAreZlibsOwnForTheLevel)
+// A state-like document: formatted step objects with some variety, several packing steps long.
+std::string stepsDocument()
 {
-    std::string text;
-    for (uint32_t i = 0; text.size() < 6 * plugcore::kStateChunkStep; ++i)
-        text += std::to_string(i * 2654435761u) + (i % 16 == 0 ? ",\n" : ",");
+    std::string text = "{\n\t\"steps\":\t[";
+    for (uint32_t i = 0; text.size() < 40 * plugcore::kStateChunkStep; ++i)
+        text += "{\n\t\t\t\"num\":\t" + std::to_string(i % 7 == 0 ? i * 2654435761u % 1000 : 1) +
+                ",\n\t\t\t\"den\":\t1,\n\t\t\t\"name\":\t\"" + (i % 12 == 1 ? "C#" : "") +
+                "\",\n\t\t\t\"col\":\t16777215\n\t\t}, ";
+    text += "{}]\n}";
     text.push_back('\0');
-    for (int level : {1, 6, 9}) {
+    return text;
+}
+
+// Chunks must be zlib streams that any zlib inflater reads, at every level.
+TEST(StateChunk, EveryLevelWritesAStreamThatZlibInflates)
+{
+    const std::string text = stepsDocument();
+    for (int level = 1; level <= 9; ++level) {
         const Bytes chunk = packStateChunk(text, level);
-        ASSERT_GT(chunk.size(), 2 * plugcore::kStateChunkStep) << level;
-        EXPECT_EQ(chunk, packedWithZlib(text, level)) << level;
+        ASSERT_GT(chunk.size(), 6u) << level;
+        ASSERT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZIP ") << level;
+        std::vector<Bytef> inflated(text.size() + 1);
+        uLongf size = static_cast<uLongf>(inflated.size());
+        ASSERT_EQ(uncompress(inflated.data(), &size, chunk.data() + 4, static_cast<uLong>(chunk.size() - 4)), Z_OK)
+            << level;
+        EXPECT_TRUE(std::string(inflated.begin(), inflated.begin() + static_cast<long>(size)) == text) << level;
     }
 }
 

@@ -1,13 +1,11 @@
 #include "StateChunk.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 
@@ -41,36 +39,13 @@ struct CompressorDeleter {
 
 std::vector<unsigned char> plainChunk(std::string_view text) { return {text.begin(), text.end()}; }
 
-// zlib's output depends only on its input and settings, not on how the input is handed over or
-// how much room the output has: the input goes in whole (in slices only past zlib's 32-bit
-// counters) and the output straight into the result, which doubles as it fills.
+// A state document packs to about 1/60 to 1/150 of its size: the first buffer that inflating
+// tries holds it mostly in one go.
+constexpr size_t kFirstInflateRatio = 128;
 
-// Hands the stream the next slice of input once it has taken the last one.
-void feedInput(z_stream& stream, const unsigned char*& next, size_t& remaining)
-{
-    if (stream.avail_in != 0 || remaining == 0)
-        return;
-    const size_t slice = std::min<size_t>(remaining, std::numeric_limits<uInt>::max());
-    stream.next_in = const_cast<Bytef*>(next);
-    stream.avail_in = static_cast<uInt>(slice);
-    next += slice;
-    remaining -= slice;
-}
-
-// Points the stream's output at out past its first used bytes, first doubling out (from one step,
-// to at most limit bytes) when those fill it. False when out is full at limit.
-template <typename Byte>
-bool provideOutput(z_stream& stream, std::vector<Byte>& out, size_t used, size_t limit)
-{
-    if (used == out.size()) {
-        if (used >= limit)
-            return false;
-        out.resize(std::min(std::max(2 * used, kStateChunkStep), limit));
-    }
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-    stream.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, std::numeric_limits<uInt>::max()));
-    return true;
-}
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
 
 } // namespace
 
@@ -101,41 +76,48 @@ std::vector<unsigned char> packStateChunk(std::string_view text, int level)
     return packed;
 }
 
-bool unpackStateChunk(const void* data, size_t size, std::vector<char>& inflated, std::string_view& text,
+bool unpackStateChunk(const void* data, size_t size, std::unique_ptr<char[]>& inflated, std::string_view& text,
                       size_t maxTextSize)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    inflated.clear();
+    inflated.reset();
     text = {};
     if (size < sizeof kPackedTag || std::memcmp(bytes, kPackedTag, sizeof kPackedTag) != 0) {
         text = {reinterpret_cast<const char*>(bytes), size};
         return true;
     }
 
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor)
         return false;
     const unsigned char* input = bytes + sizeof kPackedTag;
-    size_t remaining = size - sizeof kPackedTag;
+    const size_t inputSize = size - sizeof kPackedTag;
     // Room for one byte past the cap shows a stream that holds more.
     const size_t limit = maxTextSize < SIZE_MAX ? maxTextSize + 1 : SIZE_MAX;
-    int result = Z_OK;
-    // Anything but progress ends it: damage, a preset dictionary, or input that runs out
-    // (Z_BUF_ERROR, as there is always room for output).
-    while (result == Z_OK && provideOutput(stream, inflated, stream.total_out, limit)) {
-        feedInput(stream, input, remaining);
-        result = inflate(&stream, Z_NO_FLUSH);
+    size_t room = inputSize < limit / kFirstInflateRatio ? std::max(inputSize * kFirstInflateRatio, kStateChunkStep)
+                                                         : limit;
+    room = std::min(room, limit);
+    // The stream's size is not stored: inflate into doubling buffers (left uninitialised, so only
+    // the bytes written are touched) until it fits. Damage, a preset dictionary or input that
+    // runs out all end it.
+    for (;;) {
+        std::unique_ptr<char[]> out(new (std::nothrow) char[room]);
+        if (!out)
+            return false;
+        size_t produced = 0;
+        const libdeflate_result result =
+            libdeflate_zlib_decompress(decompressor.get(), input, inputSize, out.get(), room, &produced);
+        if (result == LIBDEFLATE_SUCCESS) {
+            if (produced > maxTextSize)
+                return false;
+            inflated = std::move(out);
+            text = {inflated.get(), produced};
+            return true;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room >= limit)
+            return false;
+        room = room > limit / 2 ? limit : 2 * room;
     }
-    const size_t produced = stream.total_out;
-    inflateEnd(&stream);
-
-    if (result != Z_STREAM_END || produced > maxTextSize) {
-        inflated = {};
-        return false;
-    }
-    inflated.resize(produced);
-    text = {inflated.data(), inflated.size()};
-    return true;
 }
 
 bool locateStateChunk(const void* data, size_t size, size_t& start, size_t& length)

@@ -67,6 +67,46 @@ void readStringMember(const cJSON* object, const char* key, std::string& out)
         out = item->valuestring;
 }
 
+// key is in lower-case letters: a byte matches one in either case, as in cJSON's lookup (only a
+// letter gives a lower-case letter with bit 5 set).
+bool sameKey(const char* name, const char* key)
+{
+    for (; *key; ++name, ++key)
+        if ((static_cast<unsigned char>(*name) | 0x20) != static_cast<unsigned char>(*key))
+            return false;
+    return *name == '\0';
+}
+
+// A step's members in one pass over the object: the steps hold most of a state's values. As with
+// cJSON's lookup, the first member whose key matches in any case counts, whatever its type.
+void readStep(const cJSON* element, ScaleStep& step)
+{
+    enum Key { kNum, kDen, kName, kCol, kKeys };
+    static constexpr const char* kNames[kKeys] = {"num", "den", "name", "col"};
+    bool seen[kKeys] = {};
+    int left = kKeys;
+    for (const cJSON* member = element->child; member && left > 0; member = member->next) {
+        if (member->string == nullptr)
+            continue;
+        int key = 0;
+        while (key < kKeys && !sameKey(member->string, kNames[key]))
+            ++key;
+        if (key == kKeys || seen[key])
+            continue;
+        seen[key] = true;
+        --left;
+        switch (key) {
+        case kNum: plugcore::readJsonNumber(member, step.num); break;
+        case kDen: plugcore::readJsonNumber(member, step.den); break;
+        case kName:
+            if (cJSON_IsString(member) && member->valuestring != nullptr)
+                step.name = member->valuestring;
+            break;
+        case kCol: plugcore::readJsonInt(member, step.col); break;
+        }
+    }
+}
+
 struct JsonDeleter {
     void operator()(cJSON* item) const { cJSON_Delete(item); }
 };
@@ -292,12 +332,8 @@ void ScaleDefinition::fromJSON(const cJSON* object)
             if (i == steps.size())
                 break;
             ScaleStep& step = steps[i++];
-            if (!cJSON_IsObject(element))
-                continue;
-            readDoubleMember(element, "num", step.num);
-            readDoubleMember(element, "den", step.den);
-            readStringMember(element, "name", step.name);
-            readIntMember(element, "col", step.col);
+            if (cJSON_IsObject(element))
+                readStep(element, step);
         }
     }
 

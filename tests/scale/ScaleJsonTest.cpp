@@ -272,6 +272,34 @@ TEST(ScaleJson, ArrayLengths)
     EXPECT_EQ(scale.steps[2046].num, 2048);
 }
 
+// A step's keys are found as cJSON's lookup finds them: in any case and order, the first of
+// equal keys counting even when its value is of the wrong type.
+TEST(ScaleJson, StepKeys)
+{
+    struct Case {
+        const char* step;
+        double num, den;
+        const char* name;
+        int col;
+    };
+    const Case cases[] = {
+        {R"({"num": 3, "den": 2, "name": "x", "col": 5})", 3, 2, "x", 5},
+        {R"({"NUM": 3, "Den": 2, "NaMe": "x", "COL": 5})", 3, 2, "x", 5},
+        {R"({"col": 5, "name": "x", "den": 2, "num": 3})", 3, 2, "x", 5},
+        {R"({"num": 3, "NUM": 4, "name": "x", "Name": "y"})", 3, 1, "x", 0xffffff},
+        {R"({"num": "x", "num": 4, "col": null, "col": 7})", 1, 1, "", 0xffffff},
+        {R"({"nu": 3, "numb": 4, "num ": 5, "n@m": 6, "dén": 7, "Col\u0000x": 8})", 1, 1, "", 8}, // keys end at a zero
+        {R"({"extra": {"num": 9}, "den": 8})", 1, 8, "", 0xffffff},
+    };
+    for (const Case& c : cases) {
+        const ScaleDefinition scale = fromText(std::string(R"({"steps": [)") + c.step + "]}");
+        EXPECT_EQ(scale.steps[0].num, c.num) << c.step;
+        EXPECT_EQ(scale.steps[0].den, c.den) << c.step;
+        EXPECT_EQ(scale.steps[0].name, c.name) << c.step;
+        EXPECT_EQ(scale.steps[0].col, c.col) << c.step;
+    }
+}
+
 TEST(ScaleJson, NumbersSaturateAtTheIntRange)
 {
     ScaleDefinition scale = fromText(R"({"tonickey": 1e300, "refkey": -1e300, "octsize": 1e999,

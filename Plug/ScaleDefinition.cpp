@@ -139,12 +139,22 @@ bool addString(cJSON* object, const char* key, const std::string& value)
     return addMember(object, key, item);
 }
 
+bool sameStep(const ScaleStep& a, const ScaleStep& b)
+{
+    return a.num == b.num && a.den == b.den && a.col == b.col && a.name == b.name;
+}
+
 // The 2047 steps as one raw item: a cJSON object per step made saving slower than everything else.
 cJSON* stepsToJSON(const std::vector<ScaleStep>& steps, int memberDepth)
 {
     // A filler step takes about 60 bytes and 5 tabs per level.
     plugcore::JsonArrayText array(memberDepth, steps.size() * (64 + 5 * static_cast<size_t>(memberDepth)) + 2);
-    for (const ScaleStep& step : steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ScaleStep& step = steps[i];
+        if (i > 0 && sameStep(step, steps[i - 1])) {
+            array.repeatLastElement(); // the fillers, mostly
+            continue;
+        }
         array.beginObject();
         array.addMember("num", step.num);
         array.addMember("den", step.den);

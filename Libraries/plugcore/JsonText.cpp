@@ -2,6 +2,8 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
+
 namespace plugcore {
 
 void appendJsonString(std::string& out, const char* text)
@@ -51,6 +53,20 @@ void JsonArrayText::beginElement()
     if (!firstElement)
         buffer += ", ";
     firstElement = false;
+    lastElement = buffer.size();
+}
+
+void JsonArrayText::repeatLastElement()
+{
+    if (firstElement)
+        return;
+    const size_t start = lastElement;
+    const size_t length = buffer.size() - start;
+    // Room first, so that the copy reads from the buffer it writes to.
+    if (buffer.capacity() - buffer.size() < length + 2)
+        buffer.reserve(std::max(2 * buffer.capacity(), buffer.size() + length + 2));
+    beginElement();
+    buffer.append(buffer.data() + start, length);
 }
 
 void JsonArrayText::addNumber(double value)

@@ -31,6 +31,8 @@ public:
     void addMember(const char* key, double value);
     void addMember(const char* key, const char* value);
     void endObject();
+    // Another element with the text of the last one (most of a scale's steps are alike).
+    void repeatLastElement();
 
     // The array as a raw cJSON item; nullptr on allocation failure. Call once, after the last
     // element.
@@ -43,6 +45,7 @@ private:
 
     std::string buffer;
     int depth;
+    size_t lastElement = 0; // where the last element's text starts
     bool firstElement = true;
     bool firstMember = true;
     bool closed = false;

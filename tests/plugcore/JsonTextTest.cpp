@@ -100,6 +100,33 @@ TEST(JsonText, ArraysPrintAsTheirItemsWould)
     }
 }
 
+TEST(JsonText, RepeatedElementsPrintAsCopiesWould)
+{
+    cJSON* items = cJSON_CreateArray();
+    JsonArrayText text(2);
+    text.repeatLastElement(); // nothing to repeat yet
+    for (int i = 0; i < 3; ++i) {
+        cJSON* object = cJSON_CreateObject();
+        cJSON_AddItemToObject(object, "num", plugcore::createJsonNumber(i));
+        cJSON_AddStringToObject(object, "name", "filler");
+        cJSON_AddItemToArray(items, object);
+        cJSON_AddItemToArray(items, cJSON_Duplicate(object, true));
+        cJSON_AddItemToArray(items, cJSON_Duplicate(object, true));
+        text.beginObject();
+        text.addMember("num", i);
+        text.addMember("name", "filler");
+        text.endObject();
+        text.repeatLastElement();
+        text.repeatLastElement();
+    }
+    cJSON_AddItemToArray(items, plugcore::createJsonNumber(7));
+    cJSON_AddItemToArray(items, plugcore::createJsonNumber(7));
+    text.addNumber(7);
+    text.repeatLastElement();
+    const std::string expected = printedAtDepth(items, 2);
+    EXPECT_EQ(printedAtDepth(text.makeItem(), 2), expected);
+}
+
 TEST(JsonText, StringsAreEscapedAsCJsonEscapesThem)
 {
     for (int byte = 1; byte < 256; ++byte) {

@@ -40,8 +40,8 @@ struct CompressorDeleter {
 std::vector<unsigned char> plainChunk(std::string_view text) { return {text.begin(), text.end()}; }
 
 // A state document packs to about 1/60 to 1/150 of its size: the first buffer that inflating
-// tries holds it mostly in one go.
-constexpr size_t kFirstInflateRatio = 128;
+// tries holds it in one go (its pages are touched only as far as they are written).
+constexpr size_t kFirstInflateRatio = 256;
 
 struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }

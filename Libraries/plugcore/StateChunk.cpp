@@ -54,8 +54,8 @@ std::vector<unsigned char> packStateChunk(std::string_view text, int level)
     if (level < 1 || level > kMaxPackLevel)
         return plainChunk(text);
     // libdeflate's level 6 packs state documents as tightly as zlib's level 9 (100-109 % of its
-    // size) in about a third of the time; its levels 8 and 9 take two to three times as long
-    // for a few percent less.
+    // size) in a half to a quarter of the time; its levels 8 and 9 take two to three times as
+    // long as its 6 for a few percent less.
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(std::min(level, kFastestTightLevel)));
     if (!compressor)

@@ -1,6 +1,6 @@
 // The plug's keys of the state document: the MTS origin flag, the main scale, the channel scales
-// in use and the version. Values from the document are clamped to what the scale model holds
-// before anything uses them.
+// in use and the version. Sizes and mapping entries from the document are clamped to what the
+// scale model holds before anything uses them; keys stay as read, since key arithmetic is modular.
 #include "Plug.h"
 
 #include "JsonNumber.h"
@@ -28,13 +28,12 @@ int channelOfMember(const char* name)
     return errno == 0 && n >= 0 && n < Plug::kNumChannels ? static_cast<int>(n) : -1;
 }
 
-// Map and period sizes to their ranges, keys to MIDI keys, mapping entries to a degree or -1.
+// Map and period sizes to their ranges, mapping entries to a degree or -1. The reference and
+// tonic keys are not limited to MIDI keys: a saved tonic of 200 plays as the tonic 56 does.
 void clampScale(ScaleDefinition& scale)
 {
     scale.mapSize = std::clamp(scale.mapSize, 1, kMaxMapSize);
     scale.octSize = std::clamp(scale.octSize, 1, kMaxOctSize);
-    scale.refKey = std::clamp(scale.refKey, 0, ScaleDefinition::kNumKeys - 1);
-    scale.tonicKey = std::clamp(scale.tonicKey, 0, ScaleDefinition::kNumKeys - 1);
     for (int& degree : scale.mapping)
         if (degree < -1 || degree > ScaleDefinition::kNumSteps)
             degree = -1;

@@ -292,6 +292,19 @@ void ScaleDefinition::computeFrequencies()
     }
 }
 
+bool ScaleDefinition::isFiniteTuning() const
+{
+    const auto finiteRatio = [](double num, double den) {
+        return std::isfinite(num) && std::isfinite(den) && den != 0.0 && isPositiveFinite(num / den);
+    };
+    if (!finiteRatio(octScale, octScaleDiv) || !isPositiveFinite(refFreq) || !isPositiveFinite(tonicFreq))
+        return false;
+    for (const ScaleStep& step : steps)
+        if (!finiteRatio(step.num, step.den))
+            return false;
+    return std::all_of(freqs.begin(), freqs.end(), isPositiveFinite);
+}
+
 cJSON* ScaleDefinition::toJSON(int depth) const
 {
     cJSON* object = cJSON_CreateObject();

@@ -47,6 +47,12 @@ public:
     // entries, positions past the 128 stored entries, a map size below 1) are unmapped.
     void computeFrequencies();
 
+    // True when the period, the reference frequency, every step ratio, tonicFreq and all 128
+    // freqs are finite and positive: what a tuning read from a file must give to be taken.
+    // computeFrequencies plays around values that are not, but they would still be stored,
+    // sent to the library as the period, shown and saved.
+    bool isFiniteTuning() const;
+
     // The degree that key plays under the keyboard map, or -1 when the key is unmapped
     // (by the same rules as computeFrequencies). Degrees past the steps are returned as held.
     int keyDegree(int key) const;
@@ -64,7 +70,8 @@ public:
     // Loads a Scala scale ".scl" (with its companion map: "name.kbm" for channel -1,
     // "name_<channel + 1>.kbm" for channel 0..15) or an AnaMark ".tun" (its first data set), and
     // computes the frequencies. 1 on success. 0 for a missing path or another extension, and for
-    // a file that cannot be read, which is alerted; the scale is then left as it was.
+    // a file that cannot be read or whose tuning is not isFiniteTuning, which is alerted; the
+    // scale is then left as it was.
     int loadFromFile(const char* path, int channel);
 
     // Ratio arithmetic. "Whole" means |floor(x) - x| < 2^-52 with |x| below 2^64.

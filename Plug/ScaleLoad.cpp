@@ -16,6 +16,8 @@
 namespace {
 
 constexpr const char* kAlertTitle = "Zebrune Orvane";
+constexpr const char* kNotATuning =
+    "Tuning out of range. The period, the ratios and every key's frequency must be finite and positive.";
 constexpr std::size_t kMaxNameBytes = 127;
 constexpr int kMaxOctSize = ScaleDefinition::kNumSteps + 1;
 constexpr int kNumKeys = ScaleDefinition::kNumKeys;
@@ -245,14 +247,12 @@ double dataSetKeyFreq(const TUN::CSingleScale& dataSet, int key)
     return dataSet.getFrequency(dataSet.getMappedNote(key));
 }
 
-// Every key its own step against key 0; reproduces any positive table.
+// Every key its own step against key 0; reproduces any positive table. A table with a key that
+// is not finite and positive gives a ratio that is not either, and the load refuses it.
 void rebuildFromFrequencyTable(ScaleDefinition& scale, const TUN::CSingleScale& dataSet)
 {
     const double f0 = dataSetKeyFreq(dataSet, 0);
-    const auto ratioToKey0 = [f0](double f) {
-        const double r = f / f0;
-        return std::isfinite(r) && r > 0.0 ? r : 1.0; // a table that cannot be played keeps the unison
-    };
+    const auto ratioToKey0 = [f0](double f) { return f / f0; };
     scale.steps.assign(ScaleDefinition::kNumSteps, ScaleStep{});
     scale.refKey = 0;
     scale.tonicKey = 0;
@@ -350,6 +350,12 @@ int ScaleDefinition::loadFromFile(const char* path, int channel)
     const bool ok = extension == "tun" ? loadTun(loaded, file) : loadScl(loaded, file, channel);
     if (!ok)
         return 0;
+    // Values each reader takes (a period of 2e30, cents of 2000000) can still give keys at 0 Hz,
+    // infinity or NaN: such a file is refused as one that cannot be read.
+    if (!loaded.isFiniteTuning()) {
+        alertFileError(file, kNotATuning);
+        return 0;
+    }
     *this = std::move(loaded);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "TuningImport.h"
 
 #include "FileHelpers.h"
+#include "TUN_SCL_Import.h"
 #include "TUN_Scale.h"
 #include "TUN_StrUtil.h"
 
@@ -233,7 +234,8 @@ bool readBoundedInt(std::string_view text, int min, int max, int& out)
     return true;
 }
 
-// The decimal number the text starts with, positive and finite.
+// The decimal number the text starts with, positive and finite, bounded as the library's map
+// importer bounds it, so that both readers place a map at the same pitch.
 bool readFrequency(std::string_view text, double& out)
 {
     bool negative = false;
@@ -242,7 +244,7 @@ bool readFrequency(std::string_view text, double& out)
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || negative || !std::isfinite(value) || value <= 0.0)
         return false;
-    out = value;
+    out = std::clamp(value, TUN::CSCL_Import::kMinRefFreq, TUN::CSCL_Import::kMaxRefFreq);
     return true;
 }
 
@@ -305,12 +307,18 @@ bool findMappedReference(KeyboardMapping& map)
     return true;
 }
 
+// A map that cannot be read, or that would give the scale keys that are not finite and positive,
+// leaves the scale as it was.
 bool applyMapFile(const std::string& path, ScaleDefinition& scale, int mainOctSize)
 {
     KeyboardMapping map;
     if (!readKbmFile(path.c_str(), map, scale.octSize))
         return false;
-    applyKeyboardMapping(scale, map, mainOctSize);
+    ScaleDefinition mapped = scale;
+    applyKeyboardMapping(mapped, map, mainOctSize);
+    if (!mapped.isFiniteTuning())
+        return false;
+    scale = std::move(mapped);
     return true;
 }
 

@@ -8,7 +8,8 @@
 // shared library or the bypass display) and the refusal of a ".kbm" after an MTS dump.
 //
 // Failure: an import stops at the first file it cannot load and answers result 0; the scale that
-// file was loading into stays as it was, scales loaded before it keep their new content. (An
+// file was loading into stays as it was, scales loaded before it keep their new content. A file
+// whose tuning would not be ScaleDefinition::isFiniteTuning counts as one that cannot be loaded. (An
 // ".msf" skips data sets it cannot read; a channel whose data set fails plays the main scale.)
 // Errors inside a ".scl" or ".tun" are alerted by ScaleDefinition::loadFromFile; the caller
 // raises the general "Couldn't load file." when both imports answer 0.
@@ -44,14 +45,15 @@ struct KeyboardMapping {
     int lastNote = 0;                // 0..127
     int middleNote = 0;              // 0..127, the key of map position 0
     int referenceNote = 0;           // the mapped key the reference search found
-    double referenceFrequency = 0.0; // Hz, positive and finite
+    double referenceFrequency = 0.0; // Hz, 0.001..100000
     int octaveDegree = 0;
     std::vector<int> mapEntries;     // 128 entries, -1 = unmapped
 };
 
 // Reads the map; a map size of 0 maps the scale's scaleSize degrees one to one (at most 128).
 // False when the file cannot be opened, a value is missing, malformed or out of range, a line
-// holds only white space, scaleSize is below 1 for a map size of 0, or no key is mapped.
+// holds only white space, scaleSize is below 1 for a map size of 0, or no key is mapped. A positive
+// reference frequency outside 0.001..100000 Hz is clamped to that range.
 bool readKbmFile(const char* path, KeyboardMapping& out, int scaleSize);
 
 // Puts the map onto the scale and computes its frequencies; entries naming a degree at or above

@@ -16,8 +16,6 @@ constexpr long kDefaultMapSize = 12;
 constexpr long kDefaultMiddleNote = 60;
 constexpr double kDefaultRefFreq = 261.6255653005986;
 constexpr long kDefaultFormalOctave = 12;
-constexpr double kMinRefFreq = 0.001;
-constexpr double kMaxRefFreq = 100000.0;
 constexpr int kHeaderValues = 7;
 
 bool isComment(const std::string& line)

@@ -17,6 +17,9 @@ public:
     static constexpr long kMaxNotes = 2047;
     static constexpr long kMaxMapSize = 128;
     static constexpr int kNumMapKeys = 128;
+    // A map's reference frequency is clamped to this range (Hz).
+    static constexpr double kMinRefFreq = 0.001;
+    static constexpr double kMaxRefFreq = 100000.0;
 
     CSCL_Import();
     ~CSCL_Import() override = default;

@@ -1,7 +1,8 @@
 #include "MessageBox.h"
 
 #include <atomic>
-#include <cstdio>
+
+#include "Services.h"
 
 namespace appkit {
 
@@ -9,10 +10,9 @@ namespace {
 
 std::atomic<MessageBoxHook> installedHook{nullptr};
 
-void printToStandardError(const char* title, const char* message)
+void showThroughAlertService(const char* title, const char* message)
 {
-    std::fprintf(stderr, "%s\n%s\n", title, message);
-    std::fflush(stderr);
+    alertService().message(title, message);
 }
 
 } // namespace
@@ -20,7 +20,7 @@ void printToStandardError(const char* title, const char* message)
 void messageBox(const char* title, const char* message)
 {
     MessageBoxHook hook = installedHook.load();
-    (hook ? hook : printToStandardError)(title ? title : "", message ? message : "");
+    (hook ? hook : showThroughAlertService)(title ? title : "", message ? message : "");
 }
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook)

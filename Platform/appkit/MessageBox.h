@@ -1,6 +1,6 @@
 #pragma once
-// Modal message boxes. The way a box is shown is a replaceable hook: tests install a recorder,
-// the editor a desktop panel. Without one, title and message go to standard error.
+// Modal message boxes. An installed hook shows them (tests install a recorder); without one they
+// go to the installed alert service (Services.h), whose default writes to standard error.
 namespace appkit {
 
 using MessageBoxHook = void (*)(const char* title, const char* message);
@@ -9,7 +9,7 @@ using MessageBoxHook = void (*)(const char* title, const char* message);
 // UTF-8 and shown as given (a '%' in them is no format); null counts as empty. Main thread.
 void messageBox(const char* title, const char* message);
 
-// Installs hook (nullptr: the standard-error default) and answers the one installed before
+// Installs hook (nullptr: the alert service) and answers the one installed before
 // (nullptr for the default).
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
 

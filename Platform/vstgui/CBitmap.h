@@ -4,6 +4,8 @@
 #include "CBaseObject.h"
 #include "Geometry.h"
 
+class CDrawContext;
+
 class CBitmap : public CBaseObject {
 public:
   CBitmap() = default;
@@ -13,6 +15,11 @@ public:
   int getWidth() const { return width; }
   int getHeight() const { return height; }
   bool isLoaded() const { return width > 0 && height > 0; }
+
+  // Draws the pixels from offset on into rect through the context (CDrawContext::drawBitmap).
+  virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint());
+  // The same; bitmaps carry their own alpha.
+  virtual void drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint());
 
 protected:
   int width = 0;

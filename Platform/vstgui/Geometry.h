@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 using CCoord = double;
 
@@ -40,6 +41,10 @@ struct CRect {
   constexpr bool pointInside(const CPoint& p) const {
     return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
   }
+  // The toolkit's hit test: all four edges count as inside.
+  constexpr bool pointInsideWithEdges(const CPoint& p) const {
+    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+  }
   constexpr bool rectOverlap(const CRect& r) const {
     return r.left < right && r.right > left && r.top < bottom && r.bottom > top;
   }
@@ -59,6 +64,11 @@ struct CRect {
     top = std::min(top, r.top);
     right = std::max(right, r.right);
     bottom = std::max(bottom, r.bottom);
+    return *this;
+  }
+  constexpr CRect& normalize() {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
     return *this;
   }
   constexpr bool operator==(const CRect&) const = default;

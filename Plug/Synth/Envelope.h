@@ -24,7 +24,7 @@ public:
 
     double nextSample()
     {
-        if (stage == kOff || stage == kSustain) [[likely]] // a held note
+        if (holdsLevel()) [[likely]] // a held note
             return level;
         if (currentSample == stageEnd) [[unlikely]]
             enterStage((stage + 1) % kNumStages);
@@ -34,7 +34,28 @@ public:
     }
 
     int getStage() const { return stage; }
+    // Off and sustain: the level stays as it is.
+    bool holdsLevel() const { return stage == kOff || stage == kSustain; }
     double getLevel() const { return level; }
+
+    // For a render that steps the level itself: the samples from now on without a change of stage
+    // (at most limit; a held level has no end), the factor the level takes at each of them while not
+    // held, and taking over the level reached after some of them.
+    int samplesWithoutStageChange(int limit) const
+    {
+        if (holdsLevel())
+            return limit;
+        const uint64_t left = stageEnd - currentSample;
+        return left < static_cast<uint64_t>(limit) ? static_cast<int>(left) : limit;
+    }
+    double getMultiplier() const { return multiplier; }
+    void advance(int samples, double reachedLevel)
+    {
+        if (holdsLevel())
+            return;
+        level = reachedLevel;
+        currentSample += static_cast<uint64_t>(samples);
+    }
 
     // Start of the attack and end of the release.
     static constexpr double minimumLevel = 0.0001;

@@ -18,7 +18,6 @@ void SineResonator::reset()
     const double theta = 2.0 * pi * (phaseOffset - w);
     s1 = std::cos(theta);
     s2 = std::sin(theta) / b;
-    g = 1.0;
 }
 
 Oscillator::Oscillator(double sampleRate)
@@ -54,7 +53,7 @@ void Oscillator::retune(double f)
     frequency = f;
     resonator.frequency = f;
     const double newB = -1.0 / std::tan(pi * f / sampleRate);
-    resonator.g = resonator.b / newB;
+    resonator.s2 *= resonator.b / newB;
     resonator.b = newB;
     resonator.k = std::cos(2.0 * pi * f / sampleRate);
     setIncrement(f * period / sampleRate);
@@ -81,7 +80,7 @@ double PolyBLEPOscillator::squareOrTriangle()
     double half = t + 0.5;
     if (half >= 1.0)
         half -= 1.0;
-    const double square = naiveSquare(phase) + polyBlep(t) - polyBlep(half);
+    const double square = naiveSquare(phase) + polyBlep(t, dt) - polyBlep(half, dt);
     if (waveform != kTriangle)
         return square;
     // A leaky integral of the square.

@@ -6,8 +6,9 @@
 
 constexpr double kDefaultSampleRate = 44100.0;
 
-// A sine from a two-state recursion. A frequency change keeps the amplitude: the state is rescaled
-// by the ratio of the old and the new b (`g`) at the next sample.
+// A sine from a two-state recursion. A frequency change keeps the amplitude: the state s2 is rescaled
+// by the ratio of the old and the new b when the frequency changes, which gives the next sample
+// exactly as a gain on s2 at that sample would, and keeps the step free of it.
 class SineResonator {
 public:
     explicit SineResonator(double sampleRate = kDefaultSampleRate, double frequency = 440.0);
@@ -17,18 +18,22 @@ public:
 
     double nextSample()
     {
-        const double t = (s2 * g + s1) * k;
-        const double newS1 = s2 * g + t;
+        step(s1, s2, k);
+        return s1;
+    }
+    // One step of the recursion on a state held elsewhere (the voices' block render).
+    static void step(double& s1, double& s2, double k)
+    {
+        const double t = (s2 + s1) * k;
+        const double newS1 = s2 + t;
         s2 = t - s1;
         s1 = newS1;
-        g = 1.0;
-        return s1;
     }
 
     double sampleRate;
     double phaseOffset = 0.0; // 0 to 1
     double frequency;
-    double s1 = 0.0, s2 = 0.0, k = 0.0, g = 1.0, b = 0.0;
+    double s1 = 0.0, s2 = 0.0, k = 0.0, b = 0.0;
 };
 
 class Oscillator {
@@ -53,6 +58,7 @@ public:
     void restart();
 
     double getFrequency() const { return frequency; }
+    int getWaveform() const { return waveform; }
 
 protected:
     static double naiveSquare(double phase) { return phase < std::numbers::pi ? 1.0 : -1.0; }
@@ -61,7 +67,8 @@ protected:
         increment = value;
         dt = value / period;
     }
-    void advancePhase()
+    void advancePhase() { stepPhase(phase, increment); }
+    static void stepPhase(double& phase, double increment)
     {
         phase += increment;
         while (phase >= period)
@@ -91,11 +98,9 @@ public:
     {
         double out;
         switch (waveform) {
-        case kSaw: {
-            const double t = phase * inversePeriod; // phase / period, without a division per sample
-            out = 2.0 * t - 1.0 - polyBlep(t);
+        case kSaw:
+            out = sawAt(phase, dt);
             break;
-        }
         case kSquare:
         case kTriangle: [[unlikely]] // the synthesizer plays sine and saw: these stay out of its inner loop
             out = squareOrTriangle();
@@ -108,9 +113,17 @@ public:
         return out;
     }
 
+protected:
+    // The band-limited saw at phase; the voices' block render steps it on a phase held elsewhere.
+    static double sawAt(double phase, double dt)
+    {
+        const double t = phase * inversePeriod; // phase / period, without a division per sample
+        return 2.0 * t - 1.0 - polyBlep(t, dt);
+    }
+
 private:
     // Smooths the step of a unit jump at t = 0 over one sample on each side.
-    double polyBlep(double t) const
+    static double polyBlep(double t, double dt)
     {
         if (t < dt) {
             const double x = t / dt;

@@ -19,6 +19,16 @@ int data1Of(const VstMidiEvent& event) { return event.midiData[1] & 0x7F; }
 int data2Of(const VstMidiEvent& event) { return event.midiData[2] & 0x7F; }
 bool isNoteOn(const VstMidiEvent& event) { return (statusOf(event) & 0xF0) == 0x90 && data2Of(event) > 0; }
 
+// One frame's step of the output level towards target.
+float glided(float level, float target)
+{
+    if (level == target)
+        return level;
+    const float next = level + (target - level) * kLevelGlide;
+    // Near the target a float step can round to nothing; it then snaps as well.
+    return std::fabs(target - next) < kLevelSnap || next == level ? target : next;
+}
+
 } // namespace
 
 void Synth::AgeList::removeAt(int i)
@@ -123,57 +133,96 @@ void Synth::render(Sample* const* outputs, int frames)
     if (!isOff)
         drainAuxQueue();
     eventQueueEmpty = false;
-    for (int j = 0;; ++j) {
+    for (int j = 0;;) {
         applyPendingChanges();
         handleDueEvents(j, frames);
         if (j >= frames)
             return;
-        const auto out = static_cast<Sample>(nextOutputSample());
+        // Up to the frame of the next event (a held one lies beyond j).
+        int end = j + std::min(frames - j, kRunFrames);
+        if (hasHeldEvent && heldEvent.deltaFrames < end)
+            end = heldEvent.deltaFrames;
+        double out[kRunFrames];
+        const int done = renderRun(out, end - j);
         if (left)
-            left[j] = out;
+            for (int f = 0; f < done; ++f)
+                left[j + f] = static_cast<Sample>(out[f]);
         if (right)
-            right[j] = out;
+            for (int f = 0; f < done; ++f)
+                right[j + f] = static_cast<Sample>(out[f]);
+        j += done;
     }
 }
 
-double Synth::nextOutputSample()
+// Renders up to frames (at most kRunFrames) frames into out and answers how many. A change handed
+// over meanwhile ends the run early, so that the next frame applies it as every frame would.
+int Synth::renderRun(double* out, int frames)
 {
-    if (isOff && level == 0.0f)
-        return 0.0; // the voices stand still
-    glideLevel();
-    if (soundingLimit == 0)
-        return 0.0;
-    const double mix = retuneVoices ? mixVoices<true>() : mixVoices<false>();
-    retuneVoices = false;
-    while (soundingLimit > 0 && !voices[soundingLimit - 1].isActive())
-        --soundingLimit;
-    const double out = level * mix;
-    if (std::isnan(out))
-        return 0.0;
-    return std::clamp(out, -1.0, 1.0);
+    // The level of each frame first; in mode off at level 0 the frames are silent and the voices
+    // stand still, up to the next change.
+    double levels[kRunFrames];
+    int sounding = 0; // the leading frames in which the voices advance
+    int n = 0;
+    const bool off = isOff;
+    float current = level;
+    for (; n < frames; ++n) {
+        if (n > 0 && changesPending.load(std::memory_order_relaxed))
+            break;
+        if (off && current == 0.0f)
+            continue;
+        current = glided(current, off ? 0.0f : targetLevel.load(std::memory_order_relaxed));
+        levels[n] = current;
+        sounding = n + 1;
+    }
+    level = current;
+    if (soundingLimit > 0 && sounding > 0) {
+        double mix[kRunFrames];
+        mixVoices(mix, sounding);
+        retuneVoices = false;
+        while (soundingLimit > 0 && !voices[soundingLimit - 1].isActive())
+            --soundingLimit;
+        for (int f = 0; f < sounding; ++f) {
+            const double x = levels[f] * mix[f];
+            out[f] = std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0);
+        }
+    } else {
+        std::fill_n(out, sounding, 0.0);
+    }
+    std::fill(out + sounding, out + n, 0.0);
+    return n;
 }
 
-// The tables are looked up only in a frame that changed them (retune): otherwise every voice already
-// has its frequency. Voices at and above soundingLimit are silent.
-template <bool retune>
-double Synth::mixVoices()
+// Voices in index order, so that every frame sums them as one sample at a time would. Steady ones go
+// in groups; the tables are looked up only in a run after they changed (retune): otherwise every
+// voice already has its frequency. Voices at and above soundingLimit are silent.
+void Synth::mixVoices(double* mix, int frames)
 {
-    double mix = 0.0;
+    std::fill_n(mix, frames, 0.0);
+    Voice* group[Voice::kGroupSize];
+    int grouped = 0;
+    auto mixGroup = [&] {
+        if (grouped > 0)
+            Voice::mixSteadily(group, grouped, mix, frames);
+        grouped = 0;
+    };
     for (int i = 0; i < soundingLimit; ++i) {
         Voice& voice = voices[i];
-        mix += voice.nextSample(retune ? tableFor(voice.getChannel()) : nullptr);
+        if (!voice.isActive())
+            continue;
+        if (retuneVoices)
+            voice.retune(tableFor(voice.getChannel()));
+        if (!voice.rendersSteadily(frames)) {
+            mixGroup();
+            voice.mixEachSample(mix, frames);
+            continue;
+        }
+        if (grouped > 0 && group[0]->steadyKind() != voice.steadyKind())
+            mixGroup();
+        group[grouped++] = &voice;
+        if (grouped == Voice::kGroupSize)
+            mixGroup();
     }
-    return mix;
-}
-
-void Synth::glideLevel()
-{
-    const float target = isOff ? 0.0f : targetLevel.load(std::memory_order_relaxed);
-    if (level == target)
-        return;
-    const float next = level + (target - level) * kLevelGlide;
-    // Near the target a float step can round to nothing; it then snaps as well.
-    level = std::fabs(target - next) < kLevelSnap || next == level ? target : next;
+    mixGroup();
 }
 
 void Synth::applyPendingChanges()

@@ -75,12 +75,13 @@ private:
         int count = 0;
     };
 
+    // Frames rendered at a time between events, and the longest wait for a change from elsewhere.
+    static constexpr int kRunFrames = 64;
+
     template <typename Sample>
     void render(Sample* const* outputs, int frames);
-    double nextOutputSample();
-    void glideLevel();
-    template <bool retune>
-    double mixVoices();
+    int renderRun(double* out, int frames);
+    void mixVoices(double* mix, int frames);
     void announceChange() { changesPending.store(true, std::memory_order_release); }
     void applyPendingChanges();
     void adoptPendingTables();

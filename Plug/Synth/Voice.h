@@ -34,6 +34,29 @@ public:
         return gain * envelope.nextSample() * oscillator;
     }
 
+    // ---- Block render ----
+    // Retunes the note from table (128 frequencies), as a retuning sample does.
+    void retune(const double* table) { setFrequency(clampFrequency(table[note])); }
+    // Whether the next frames samples can go through mixSteadily: a sine or a saw whose envelope
+    // changes no stage within them.
+    bool rendersSteadily(int frames) const
+    {
+        return (waveform == kSine || waveform == kSaw) && envelope.samplesWithoutStageChange(frames) == frames;
+    }
+    // Adds the next frames samples of each voice of group (count of them, at most kGroupSize, all
+    // active, rendering steadily and of one steadyKind) to mix, voice after voice in the given order
+    // at every frame, as the per-sample render sums them.
+    static constexpr int kGroupSize = 4;
+    static void mixSteadily(Voice* const* group, int count, double* mix, int frames);
+    // Voices that mixSteadily can take in one group have the same kind.
+    int steadyKind() const { return waveform * 2 + envelope.holdsLevel(); }
+    // Adds the next frames samples of this voice to mix one by one (any waveform and stage).
+    void mixEachSample(double* mix, int frames)
+    {
+        for (int j = 0; j < frames && active; ++j)
+            mix[j] += nextSample(nullptr);
+    }
+
     bool isActive() const { return active; }
     bool isHeld() const { return held; }
     int getNote() const { return note; }
@@ -41,6 +64,9 @@ public:
     const Envelope& getEnvelope() const { return envelope; }
 
 private:
+    template <int waveform, bool holdsLevel, int count>
+    static void mixGroup(Voice* const* group, double* mix, int frames);
+
     // Within [1, half the sample rate]; NaN gives 1.
     double clampFrequency(double f) const
     {

@@ -1,6 +1,8 @@
 // Cost of the audition synthesizer as a share of one core: 10 s of audio at 48 kHz per iteration.
-// The counter "core%" is the render's CPU time over the 10 s of audio it made. BareSaws is the floor:
-// 64 band-limited saws summed with no synthesizer bookkeeping.
+// The counter "core%" is the render's CPU time over the 10 s of audio it made. BareSaws and BareSines
+// are the floors: 64 band-limited saws, or 64 sine resonators times their held envelopes, summed with
+// no synthesizer bookkeeping.
+#include "Envelope.h"
 #include "Oscillator.h"
 #include "Synth.h"
 
@@ -80,9 +82,20 @@ void BM_SynthRender(benchmark::State& state)
     });
 }
 
-// The floor: the synthesizer's oscillators alone, laid out and summed as its voices are.
+// The saw floor: the synthesizer's band-limited saws alone, summed one sample at a time. It steps the
+// saw itself rather than through the waveform switch, whose call for the rare waveforms would keep
+// the sum out of a register and make the floor slower than it is.
 struct BareSaws {
-    std::array<PolyBLEPOscillator, Synth::kNumVoices> saws;
+    struct Saw : PolyBLEPOscillator {
+        using PolyBLEPOscillator::PolyBLEPOscillator;
+        double next()
+        {
+            const double out = sawAt(phase, dt);
+            advancePhase();
+            return out;
+        }
+    };
+    std::array<Saw, Synth::kNumVoices> saws;
 
     BareSaws()
     {
@@ -96,7 +109,7 @@ struct BareSaws {
     {
         double mix = 0.0;
         for (auto& saw : saws)
-            mix += saw.PolyBLEPOscillator::nextSample();
+            mix += saw.next();
         return mix;
     }
 };
@@ -111,6 +124,41 @@ void BM_BareSaws(benchmark::State& state)
     });
 }
 
+// The sine floor: the synthesizer's resonators with their envelopes held at sustain.
+struct BareSines {
+    struct Sine {
+        SineResonator resonator{kSampleRate};
+        Envelope envelope{kSampleRate};
+    };
+    std::array<Sine, Synth::kNumVoices> sines;
+
+    BareSines()
+    {
+        for (size_t v = 0; v < sines.size(); ++v) {
+            sines[v].resonator.frequency = keyFrequency(kLowestKey + static_cast<int>(v));
+            sines[v].resonator.reset();
+            sines[v].envelope.enterStage(Envelope::kSustain);
+        }
+    }
+    double next()
+    {
+        double mix = 0.0;
+        for (auto& sine : sines)
+            mix += sine.envelope.getLevel() * sine.resonator.nextSample(); // held: its level
+        return mix;
+    }
+};
+
+void BM_BareSines(benchmark::State& state)
+{
+    const int blockFrames = static_cast<int>(state.range(0));
+    auto bare = std::make_unique<BareSines>();
+    measure(state, blockFrames, [&](float* left, float* right, int frames) {
+        for (int j = 0; j < frames; ++j)
+            left[j] = right[j] = static_cast<float>(0.125 * bare->next());
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_SynthRender)
@@ -118,5 +166,6 @@ BENCHMARK(BM_SynthRender)
     ->ArgsProduct({{64, 512}, {0, 1, 16, 64}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSaws)->ArgName("block")->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSines)->ArgName("block")->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -164,9 +164,10 @@ TEST_F(PlugImportTest, FailedImportsChangeNothingAndPushNothing)
     standIn.reset();
     const std::string broken = write("broken.scl", "! broken\nBroken\n 3\n!\n 9/8\n nonsense\n");
     const std::string emptyMsf = write("empty.msf", "; no data set\n[Tuning]\nnote 1 = 100\n");
+    const std::string infinite = write("infinite.scl", "! keys at 0 Hz and infinity\nHuge\n 1\n 2e30\n");
     const std::string badMap = write("bad.kbm", "! map\n7\n0\n127\n60\n");
     const std::string missing = folder / "missing.tun";
-    for (const std::string& path : {broken, emptyMsf, missing})
+    for (const std::string& path : {broken, emptyMsf, infinite, missing})
         EXPECT_EQ(plug->importTuningFile(path.c_str()), 0) << path;
     EXPECT_EQ(plug->importKbmFile(badMap.c_str()), 0);
     EXPECT_EQ(plug->importTuningFile(write("other.txt", "x").c_str()), 0);

@@ -1,4 +1,5 @@
-// The plug's keys of the state document: round trip, channel members, the MTS flag, clamping.
+// The plug's keys of the state document: round trip, channel members, the MTS flag, clamping,
+// keys outside the keyboard.
 #include "PlugTestSupport.h"
 
 #include <cstring>
@@ -111,25 +112,76 @@ TEST_F(PlugStateTest, MtsFlagIsAnythingButFalse)
     }
 }
 
-TEST_F(PlugStateTest, ValuesAreClampedBeforeUse)
+TEST_F(PlugStateTest, SizesAndMappingEntriesAreClampedBeforeUse)
 {
-    loadState(*plug, R"({"scale": {"mapsize": 5000, "octsize": -3, "tonickey": 900, "refkey": -900,
+    loadState(*plug, R"({"scale": {"mapsize": 5000, "octsize": -3,
                                    "mapping": [99999, -7, 3, 2048, 2047]},
-                         "multiChannelScales": {"1": {"mapsize": -4, "tonickey": -2147483648}}})");
+                         "multiChannelScales": {"1": {"mapsize": -4}}})");
     const ScaleDefinition main = plug->getScale(-1);
     EXPECT_EQ(main.mapSize, 128);
     EXPECT_EQ(main.octSize, 1);
-    EXPECT_EQ(main.tonicKey, 127);
-    EXPECT_EQ(main.refKey, 0);
     EXPECT_THAT(std::vector(main.mapping.begin(), main.mapping.begin() + 5), ElementsAre(-1, -1, 3, -1, 2047));
-    const ScaleDefinition channel = plug->getScale(1);
-    EXPECT_EQ(channel.mapSize, 1);
-    EXPECT_EQ(channel.tonicKey, 0);
+    EXPECT_EQ(plug->getScale(1).mapSize, 1);
+    EXPECT_EQ(standIn.model().mapSize, -128);
+}
 
-    const OrvStandInModel model = standIn.model();
-    EXPECT_EQ(model.mapSize, -128);
-    EXPECT_EQ(model.mapStartKey, 127);
-    EXPECT_EQ(model.refKey, 0);
+// A just chromatic scale whose map leaves position 5 unmapped, with the keys given.
+std::string keyedState(const std::string& tonic, const std::string& ref, const std::string& refFreq)
+{
+    return R"({"scale": {"tonickey": )" + tonic + R"(, "refkey": )" + ref + R"(, "reffreq": )" + refFreq +
+           R"(, "octsize": 12, "mapsize": 12, "octscale": 2, "octscalediv": 1,
+               "mapping": [0, 1, 2, 3, 4, -1, 6, 7, 8, 9, 10, 11],
+               "steps": [{"num": 16, "den": 15}, {"num": 9, "den": 8}, {"num": 6, "den": 5},
+                         {"num": 5, "den": 4}, {"num": 4, "den": 3}, {"num": 45, "den": 32},
+                         {"num": 3, "den": 2}, {"num": 8, "den": 5}, {"num": 5, "den": 3},
+                         {"num": 9, "den": 5}, {"num": 15, "den": 8}]}})";
+}
+
+// Keys are not limited to the keyboard: a tonic outside 0..127 plays as the tonic a whole number
+// of maps away, and the library gets the low 8 bits of each key as a signed byte.
+TEST_F(PlugStateTest, KeysOutsideTheKeyboardAreKeptAndPlayModuloTheMap)
+{
+    struct Case {
+        const char* tonic;   // as written in the state
+        const char* ref;
+        const char* refFreq;
+        int tonicKey;        // as read: truncated, saturated at the int range
+        int refKey;
+        int sameAsTonic;     // tonicKey moved by a multiple of the map size 12
+        int8_t tonicByte;
+        int8_t refByte;
+    };
+    const Case cases[] = {
+        {"200", "69", "440", 200, 69, 56, -56, 69},
+        {"-12", "61", "270", -12, 61, 0, -12, 61},
+        {"200.9", "64", "330", 200, 64, 8, -56, 64},
+        {"-12.7", "-300", "0.00001", -12, -300, 60, -12, -44},
+        {"1e12", "60", "261", 2147483647, 60, 7, -1, 60},
+    };
+    for (const Case& c : cases) {
+        loadState(*plug, keyedState(std::to_string(c.sameAsTonic), c.ref, c.refFreq));
+        const ScaleDefinition moved = plug->getScale(-1);
+        const OrvStandInModel movedModel = standIn.model();
+
+        loadState(*plug, keyedState(c.tonic, c.ref, c.refFreq));
+        const ScaleDefinition scale = plug->getScale(-1);
+        EXPECT_EQ(scale.tonicKey, c.tonicKey) << c.tonic;
+        EXPECT_EQ(scale.refKey, c.refKey) << c.tonic;
+        EXPECT_EQ(scale.freqs, moved.freqs) << c.tonic;
+        const OrvStandInModel model = standIn.model();
+        EXPECT_EQ(model.mapStartKey, c.tonicByte) << c.tonic;
+        EXPECT_EQ(model.refKey, c.refByte) << c.tonic;
+        EXPECT_EQ(0, std::memcmp(model.noteTunings, movedModel.noteTunings, sizeof model.noteTunings)) << c.tonic;
+        EXPECT_EQ(0, std::memcmp(model.noteFilter, movedModel.noteFilter, sizeof model.noteFilter)) << c.tonic;
+
+        // Saved and loaded again, the keys come back as they were.
+        const std::string saved = stateText(*plug);
+        loadState(*plug, keyedState("60", "60", "261"));
+        loadState(*plug, saved);
+        EXPECT_EQ(plug->getScale(-1).tonicKey, c.tonicKey) << c.tonic;
+        EXPECT_EQ(plug->getScale(-1).refKey, c.refKey) << c.tonic;
+        EXPECT_EQ(plug->getScale(-1).freqs, scale.freqs) << c.tonic;
+    }
 }
 
 TEST_F(PlugStateTest, WhileBypassedLoadingOnlyRefreshesTheDisplay)

@@ -62,7 +62,6 @@ TEST_F(LoadTun, EveryRoadPlaysTheDataSetsOwnTable)
         {"no loop", functional("note 64 = \"#=60 *5/4\"\nnote 67 = \"#=60 *3/2\"\n"), 127, 0},
         {"base note outside the keys", functional("InitEqual = (200, 440)\n" + kJustNotes + kOctaveLoop), 127, 0},
         {"loop of one note", functional("note 1 = \"#>-1 %100 ~999\"\n"), 0, -1},
-        {"table that is not positive", functional("note 3 = \"#=2 *0\"\n" + kOctaveLoop), 127, 0},
     };
     for (const Case& c : cases) {
         const std::string file = write("set.tun", c.text);
@@ -78,10 +77,7 @@ TEST_F(LoadTun, EveryRoadPlaysTheDataSetsOwnTable)
         if (c.tonicKey >= 0) {
             EXPECT_EQ(scale.tonicKey, c.tonicKey) << c.what;
         }
-        const auto table = dataSetKeyFreqs(dataSet);
-        if (table[3] > 0.0) {
-            EXPECT_TRUE(sameFreqs(table, scale, 1e-9)) << c.what;
-        }
+        EXPECT_TRUE(sameFreqs(dataSetKeyFreqs(dataSet), scale, 1e-9)) << c.what;
         for (double f : scale.freqs)
             ASSERT_TRUE(std::isfinite(f) && f > 0.0) << c.what;
     }

@@ -1,5 +1,6 @@
 // Tuning-file import into the plug's main scale and 16 channel scales.
 #include "ScaleFileTest.h"
+#include "TUN_SCL_Import.h"
 #include "TuningImport.h"
 
 #include <array>
@@ -268,4 +269,97 @@ TEST_F(TuningImport, FailedMapStopsTheImportWithTheScalesBeforeIt)
     EXPECT_EQ(importKbm(write("e.kbm", "12\n0\n127\n60\n")).result, 0);
     EXPECT_EQ(scaleState(main), mainBefore);
     EXPECT_EQ(importKbm(path("none_5.kbm")).result, 0); // neither main map nor channel maps
+}
+
+namespace {
+
+const std::string kNotATuning =
+    "Tuning out of range. The period, the ratios and every key's frequency must be finite and positive.";
+
+std::string tunSet(const std::string& section)
+{
+    return "[Scale Begin]\nFormat = \"AnaMark-TUN\"\nFormatVersion = 200\n" + section + "[Scale End]\n";
+}
+
+} // namespace
+
+// Files each reader takes whose values give keys at 0 Hz, infinity or NaN, or a period or ratio
+// that is not finite and positive: refused like a file that cannot be read.
+TEST_F(TuningImport, FileWhoseTuningIsNotFiniteIsRefused)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string text;
+        std::string map; // the companion "<name>.kbm", when not empty
+    };
+    const Case cases[] = {
+        {"one degree, period 2e30: keys at 0 Hz and infinity", "big.scl", "x\n1\n2e30\n", ""},
+        {"one degree, period 99929/1: infinity above key 122", "prime.scl", "x\n1\n99929/1\n", ""},
+        {"cents 2000000.0: an infinite period", "cents.scl", "x\n1\n2000000.0\n", ""},
+        {"cents -2000000.0: a ratio of 0", "low.scl", "x\n2\n-2000000.0\n2/1\n", ""},
+        {"steps 1e-305 and 1e300 with a map: NaN", "nan.scl", "x\n2\n1e-305\n1e300\n",
+         kbm(2, 60, 61, "100000", "0\n1\n")},
+        {".tun whole cents beyond any pitch", "cents.tun", tunSet("[Tuning]\nnote 127 = 2000000000\n"), ""},
+        {".tun exact cents beyond any pitch", "exact.tun", tunSet("[Exact Tuning]\nnote 64 = 2000000.0\n"), ""},
+        {".tun base frequency 1e308", "base.tun", tunSet("[Exact Tuning]\nBaseFreq = 1e308\n"), ""},
+        {".tun a note at 0 Hz", "zero.tun", tunSet("[Functional Tuning]\nnote 3 = \"#=2 *0\"\n"), ""},
+        {".tun a loop ratio of 1e300", "loop.tun", tunSet("[Functional Tuning]\nnote 12 = \"#>-12 *1e300 ~999\"\n"), ""},
+    };
+    markAll();
+    const std::vector<std::string> before = states();
+    for (const Case& c : cases) {
+        const std::string file = write(c.name, c.text);
+        if (!c.map.empty())
+            write(std::string(c.name).substr(0, std::string(c.name).rfind('.')) + ".kbm", c.map);
+        EXPECT_EQ(importTuning(file).result, 0) << c.what;
+        EXPECT_EQ(states(), before) << c.what;
+        EXPECT_EQ(alerts(), (Shown{{"Zebrune Orvane", "In file (" + file + "), " + kNotATuning}})) << c.what;
+    }
+}
+
+TEST_F(MsfImport, DataSetWhoseTuningIsNotFiniteIsRefused)
+{
+    markAll();
+    const std::vector<std::string> before = states();
+    const std::string infinite = tunSet("[Exact Tuning]\nnote 64 = 2000000.0\n");
+    EXPECT_EQ(importTuning(write("main.msf", infinite)).result, 0);
+    EXPECT_EQ(states(), before);
+    EXPECT_EQ(alerts().size(), 1u);
+
+    // A channel whose data set is refused plays the main scale.
+    const std::string channelSet = tunSet("[Assignment]\nMIDIChannels = \"3\"\n[Exact Tuning]\nnote 64 = 2000000.0\n");
+    const ImportResult refusedChannel = importTuning(write("ch3.msf", channelSet + dataSet("410")));
+    EXPECT_EQ(refusedChannel.result, 1);
+    EXPECT_EQ(refusedChannel.channelMask, 0);
+    EXPECT_EQ(scaleState(channels[2]), scaleState(main));
+    EXPECT_TRUE(near(410.0, main.freqs[69], 1e-12));
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_TRUE(temporaryFolderEmpty());
+}
+
+// The program's ".kbm" reader bounds the reference frequency as the library's importer does, and a
+// map that would make the scale's keys infinite or 0 Hz is refused, the scale kept.
+TEST_F(TuningImport, KbmReferenceFrequencyIsBoundedAndAnInfiniteMapIsRefused)
+{
+    const std::pair<const char*, double> frequencies[] = {
+        {"1e308", 100000.0}, {"250000", 100000.0}, {"0.00001", 0.001}, {"440", 440.0}};
+    for (const auto& [text, bounded] : frequencies) {
+        const std::string map = write("f.kbm", kbm(7, 60, 69, text, kIdentity7));
+        tuningimport::KeyboardMapping read;
+        ASSERT_TRUE(tuningimport::readKbmFile(map.c_str(), read, 7)) << text;
+        EXPECT_EQ(read.referenceFrequency, bounded) << text;
+        TUN::CSCL_Import library;
+        ASSERT_TRUE(library.ImportKbm(map)) << text;
+        EXPECT_EQ(library.getRefFreq(), bounded) << text; // both readers agree
+    }
+
+    // One degree with the period 1000 plays from key 60 at 261 Hz, but not from key 0 at 100000 Hz.
+    ASSERT_EQ(importTuning(write("wide.scl", "x\n1\n1000\n")).result, 1);
+    markAll();
+    const std::vector<std::string> before = states();
+    EXPECT_EQ(importKbm(write("wide.kbm", kbm(1, 0, 0, "1e308", "0\n"))).result, 0);
+    EXPECT_EQ(states(), before);
+    EXPECT_EQ(importKbm(write("wide.kbm", kbm(1, 0, 127, "0.001", "0\n"))).result, 0);
+    EXPECT_EQ(states(), before);
 }

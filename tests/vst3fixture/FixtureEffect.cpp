@@ -1,4 +1,5 @@
 #include "FixtureEffect.h"
+#include "FixtureView.h"
 
 #include "ModuleEntry.h"
 #include "MtsTuning.h"
@@ -8,6 +9,7 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -209,6 +211,13 @@ tresult PLUGIN_API FixtureEffect::setState(IBStream* state)
     if (Vst::Parameter* parameter = parameters.getParameter(kLevelId))
         parameter->setNormalized(newLevel);
     return kResultOk;
+}
+
+IPlugView* PLUGIN_API FixtureEffect::createView(FIDString name)
+{
+    if (!name || std::strcmp(name, Vst::ViewType::kEditor) != 0)
+        return nullptr;
+    return new FixtureView(this);
 }
 
 } // namespace qfixture

@@ -1,6 +1,7 @@
 // A minimal single-component instrument for testing hosts and our SDK classes without the real
 // plug-in: one sine voice per note, one "Level" parameter, MIDI Tuning Standard SysEx (bulk dump
-// and single-note change) retuning its notes, and a state of the level and the 128 frequencies.
+// and single-note change) retuning its notes, a state of the level and the 128 frequencies, and
+// a small X11 editor (FixtureView) for testing hosts' editor support.
 #pragma once
 
 #include "SingleComponentEffect.h"
@@ -37,6 +38,8 @@ public:
     tresult PLUGIN_API process(Vst::ProcessData& data) override;
     tresult PLUGIN_API setState(IBStream* state) override;
     tresult PLUGIN_API getState(IBStream* state) override;
+    // The editor view for "editor"; nothing for other names.
+    IPlugView* PLUGIN_API createView(FIDString name) override;
 
 private:
     struct Voice {

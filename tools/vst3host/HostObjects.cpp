@@ -52,15 +52,29 @@ tresult PLUGIN_API ComponentHandler::endEdit(Vst::ParamID id)
 
 tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    restarts_.push_back(flags);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        restarts_.push_back(flags);
+    }
+    if (onRestart_)
+        onRestart_(flags);
     return kResultOk;
 }
 
 void ComponentHandler::record(Kind kind, Vst::ParamID id, Vst::ParamValue value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    edits_.push_back({kind, id, value});
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        edits_.push_back({kind, id, value});
+    }
+    if (onEdit_)
+        onEdit_({kind, id, value});
+}
+
+void ComponentHandler::setListener(std::function<void(const Edit&)> onEdit, std::function<void(int32)> onRestart)
+{
+    onEdit_ = std::move(onEdit);
+    onRestart_ = std::move(onRestart);
 }
 
 std::vector<ComponentHandler::Edit> ComponentHandler::edits() const

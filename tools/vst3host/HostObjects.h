@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,10 +94,15 @@ public:
     std::vector<Edit> edits() const;
     std::vector<int32> restarts() const;
     void clear();
+    // Called after each edit or restart is recorded, on the plug-in's calling thread. Set before
+    // the plug-in can call.
+    void setListener(std::function<void(const Edit&)> onEdit, std::function<void(int32)> onRestart);
 
 private:
     void record(Kind kind, Vst::ParamID id, Vst::ParamValue value);
 
+    std::function<void(const Edit&)> onEdit_;
+    std::function<void(int32)> onRestart_;
     mutable std::mutex mutex_;
     std::vector<Edit> edits_;
     std::vector<int32> restarts_;

@@ -1,6 +1,9 @@
 // vst3host: loads a VST3 bundle as a Linux host does, shows what it offers, renders notes,
 // MIDI Tuning Standard SysEx and parameter changes through it to a WAV file with the measured
-// pitch of every note, and checks that its state survives a save and restore.
+// pitch of every note, checks that its state survives a save and restore, and opens its editor
+// in an X11 window, driven by a script.
+#include "EditorHost.h"
+#include "EditorScript.h"
 #include "Module.h"
 #include "Plugin.h"
 #include "Score.h"
@@ -22,18 +25,28 @@ const char* const kUsage =
     "  vst3host info BUNDLE\n"
     "  vst3host render BUNDLE --out FILE.wav [options]\n"
     "  vst3host state-roundtrip BUNDLE [options]\n"
+    "  vst3host editor BUNDLE [--do SCRIPT]... [--run-loop off]\n"
     "options:\n"
     "  --notes P:S:L[:V],...   notes: pitch 0..127, start and length in seconds, velocity 0..1\n"
     "  --sysex FILE[@SECONDS]  send every SysEx message of FILE (at the time given, default 0)\n"
     "  --param ID=VALUE[@SECONDS]  a parameter change (normalized value)\n"
     "  --rate HZ               sample rate (48000)\n"
     "  --block N               block size (512)\n"
-    "  --tail SECONDS          render this long after the last event (0.25)\n";
+    "  --tail SECONDS          render this long after the last event (0.25)\n"
+    "  --do SCRIPT             editor steps separated by ';' (default \"wait 500\"); X Y are editor pixels:\n"
+    "      wait MS | frames N (plug-in timer ticks) | move X Y | press X Y [BUTTON] | release X Y [BUTTON]\n"
+    "      click X Y [BUTTON] | drag X1 Y1 X2 Y2 [BUTTON] | wheel X Y N (N>0 up)\n"
+    "      key COMBO | keydown COMBO | keyup COMBO | type TEXT | viewkey COMBO (onKeyDown/onKeyUp)\n"
+    "      drop PATH X Y | shot FILE.png | resize W H | scale FACTOR | reopen N | set ID VALUE | params\n"
+    "      BUTTON: left, middle, right; COMBO: an X keysym name with ctrl+ shift+ alt+ super+ before it\n"
+    "  --run-loop off          the editor's frame offers no Linux::IRunLoop\n";
 
 struct Options {
     std::string command;
     std::string bundle;
     std::string out;
+    std::string script;
+    bool runLoop = true;
     Score score;
     double sampleRate = 48000;
     int blockSize = 512;
@@ -76,6 +89,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error)
         double number = 0;
         if (name == "--out") {
             options.out = value;
+        } else if (name == "--do") {
+            options.script += std::string(value) + ";";
+        } else if (name == "--run-loop" && (std::strcmp(value, "on") == 0 || std::strcmp(value, "off") == 0)) {
+            options.runLoop = std::strcmp(value, "on") == 0;
         } else if (name == "--notes") {
             if (!parseNotes(value, options.score.notes, error))
                 return false;
@@ -254,17 +271,68 @@ int stateRoundTrip(const Module& module, const Options& options)
     return mismatches == 0 ? 0 : 1;
 }
 
+int editorCommand(const Module& module, const Options& options)
+{
+    std::vector<EditorStep> steps;
+    std::string error;
+    if (!parseEditorScript(options.script.empty() ? "wait 500" : options.script, steps, error)) {
+        std::fprintf(stderr, "vst3host: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    std::unique_ptr<ClassInfo> cls = module.firstAudioClass();
+    if (!cls) {
+        std::fprintf(stderr, "vst3host: the module has no audio module class\n");
+        return 1;
+    }
+    auto plugin = Plugin::create(module, *cls, error);
+    if (!plugin) {
+        std::fprintf(stderr, "vst3host: %s\n", error.c_str());
+        return 1;
+    }
+    auto print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+    plugin->componentHandler().setListener(
+        [](const ComponentHandler::Edit& edit) {
+            using Kind = ComponentHandler::Kind;
+            if (edit.kind == Kind::Perform)
+                std::printf("edit perform %u %.6g\n", edit.id, edit.value);
+            else
+                std::printf("edit %s %u\n", edit.kind == Kind::Begin ? "begin" : "end", edit.id);
+        },
+        [](int32 flags) { std::printf("restart %d\n", flags); });
+
+    int status = 0;
+    {
+        auto host = EditorHost::create(*plugin, print, error, options.runLoop);
+        if (!host || !host->open(error)) {
+            std::fprintf(stderr, "vst3host: %s\n", error.c_str());
+            return 1;
+        }
+        for (const EditorStep& step : steps) {
+            if (!host->run(step, error)) {
+                std::fprintf(stderr, "vst3host: %s\n", error.c_str());
+                status = 1;
+                break;
+            }
+        }
+    }
+    plugin->componentHandler().setListener({}, {});
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Tests read the lines as they come, interleaved with the plug-in's own output.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "vst3host: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
-    if (options.command != "info" && options.command != "render" && options.command != "state-roundtrip") {
+    if (options.command != "info" && options.command != "render" && options.command != "state-roundtrip" &&
+        options.command != "editor") {
         std::fprintf(stderr, "vst3host: unknown command %s\n%s", options.command.c_str(), kUsage);
         return 2;
     }
@@ -277,5 +345,7 @@ int main(int argc, char** argv)
         return info(*module);
     if (options.command == "render")
         return renderCommand(*module, options);
+    if (options.command == "editor")
+        return editorCommand(*module, options);
     return stateRoundTrip(*module, options);
 }

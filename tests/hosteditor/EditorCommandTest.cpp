@@ -1,0 +1,453 @@
+// The host tool's editor command on the test fixture's editor, under an Xvfb server of the test's
+// own: embedding, pointer and key input, edits reaching the component handler, XDND drops,
+// resizing from both sides, closing and reopening, and screenshots checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when killed or not started
+    std::string out;
+    std::string err;
+    std::vector<std::string> lines; // of out
+};
+
+// A process in dir with the given environment, its output kept in files there; killed when it
+// takes too long.
+Outcome runProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& dir)
+{
+    Outcome run;
+    fs::path out = dir / "stdout.txt";
+    fs::path err = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(spawned);
+        return run;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << args[0] << " did not finish in time";
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (status != -1 && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    auto slurp = [](const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    run.out = slurp(out);
+    run.err = slurp(err);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        run.lines.push_back(line);
+    return run;
+}
+
+// An Xvfb server for this test process, on a display number it picks itself (-displayfd).
+class Xvfb
+{
+public:
+    // False (with why set) when there is no Xvfb to start.
+    bool start(std::string& why)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why = "no pipe";
+            return false;
+        }
+        std::string fd = std::to_string(fds[1]);
+        const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                              nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            pid_ = 0;
+            why = "Xvfb cannot be started (" + std::string(std::strerror(spawned)) + "); install xvfb";
+            return false;
+        }
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        while (number.find('\n') == std::string::npos && poll(&wait, 1, 15000) > 0) {
+            char buffer[32];
+            ssize_t got = read(fds[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            number.append(buffer, static_cast<size_t>(got));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            stop();
+            why = "Xvfb started but gave no display number";
+            return false;
+        }
+        display_ = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+    void stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+    ~Xvfb() { stop(); }
+    const std::string& display() const { return display_; }
+    bool running() const { return pid_ > 0 && !display_.empty(); }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// Our environment with DISPLAY replaced (or removed when display is empty).
+std::vector<std::string> environment(const std::string& display)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.push_back(*e);
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    std::array<int, 3> at(int x, int y) const
+    {
+        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+std::optional<Image> readPng(const fs::path& path)
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    if (!data)
+        return std::nullopt;
+    Image image{width, height, std::vector<unsigned char>(data, data + static_cast<size_t>(width) * height * 3)};
+    stbi_image_free(data);
+    return image;
+}
+
+// The fixture's fill for a level: red 255 * level, green 64, blue 255 - red.
+std::array<int, 3> levelColour(double level)
+{
+    int red = static_cast<int>(std::lround(level * 255));
+    return {red, 64, 255 - red};
+}
+
+constexpr std::array<int, 3> kWhite = {255, 255, 255};
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// The "edit ..." lines, in order.
+std::vector<std::string> edits(const Outcome& run)
+{
+    std::vector<std::string> list;
+    for (const std::string& line : run.lines)
+        if (line.rfind("edit ", 0) == 0)
+            list.push_back(line);
+    return list;
+}
+
+class EditorCommand : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new Xvfb;
+        if (!server->start(skipReason)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server)
+            GTEST_SKIP() << skipReason;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(::testing::TempDir()) / ("hosteditor-" + std::string(info->name()) + "-" +
+                                                 std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        // A failed test leaves its screenshots and output behind for a look.
+        if (!dir.empty() && !HasFailure())
+            fs::remove_all(dir);
+    }
+
+    // The editor command with this script, run in the test's folder; every run must be clean:
+    // no X errors and no warnings about what the fixture does.
+    Outcome editor(const std::string& script, int expectedStatus = 0, std::vector<std::string> options = {})
+    {
+        std::vector<std::string> args = {QUINTARA_VST3HOST, "editor", QUINTARA_FIXTURE_BUNDLE, "--do", script};
+        args.insert(args.end(), options.begin(), options.end());
+        Outcome run = runProcess(args, environment(server->display()), dir);
+        EXPECT_EQ(run.status, expectedStatus) << run.out << run.err;
+        EXPECT_FALSE(contains(run.out, "x-error")) << run.out;
+        EXPECT_FALSE(contains(run.out, "warning:")) << run.out;
+        return run;
+    }
+
+    fs::path dir;
+    static Xvfb* server;
+    static std::string skipReason;
+};
+
+Xvfb* EditorCommand::server = nullptr;
+std::string EditorCommand::skipReason;
+
+TEST_F(EditorCommand, EmbedsTheEditorAndRunsItsTimersOnTheHostLoop)
+{
+    Outcome run = editor("frames 10; scale 2");
+    // The host read _XEMBED_INFO (flags 0: not mapped), mapped the window and told it.
+    EXPECT_TRUE(contains(run.out, "editor open 400 300\nxembed info version 0 flags 0\nxembed embedded ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "frames 10\nscale 2 accepted\neditor closed\n")) << run.out;
+    for (const char* seen : {"attached 400x300", "xembed embedded-notify", "xembed window-activate",
+                             "xembed focus-in", "x focus in", "content scale 2", "removed"})
+        EXPECT_TRUE(contains(run.err, std::string("qfixture: ") + seen + "\n")) << seen << "\n" << run.err;
+}
+
+TEST_F(EditorCommand, AFrameWithoutRunLoopGetsACleanRefusal)
+{
+    Outcome run = editor("wait 10", 1, {"--run-loop", "off"});
+    EXPECT_TRUE(contains(run.err, "qfixture: the host offers no run loop\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "attached refused the host's window")) << run.err;
+    EXPECT_FALSE(contains(run.out, "editor open")) << run.out;
+}
+
+TEST_F(EditorCommand, PointerAndKeyInputReachTheHostAsBracketedEdits)
+{
+    struct Case {
+        const char* script;
+        std::vector<std::string> edits;
+        const char* finalValue;
+    };
+    const Case cases[] = {
+        {"click 200 150", {"edit begin 0", "edit perform 0 1", "edit end 0"}, "1"},
+        {"click 200 150; click 20 20",
+         {"edit begin 0", "edit perform 0 1", "edit end 0", "edit begin 0", "edit perform 0 0", "edit end 0"},
+         "0"},
+        {"wheel 200 150 2",
+         {"edit begin 0", "edit perform 0 0.6", "edit end 0", "edit begin 0", "edit perform 0 0.7", "edit end 0"},
+         "0.7"},
+        {"wheel 200 150 -1", {"edit begin 0", "edit perform 0 0.4", "edit end 0"}, "0.4"},
+        {"key Up", {"edit begin 0", "edit perform 0 0.75", "edit end 0"}, "0.75"},
+        {"key Down; key Down; key Down", // stops at 0
+         {"edit begin 0", "edit perform 0 0.25", "edit end 0", "edit begin 0", "edit perform 0 0", "edit end 0",
+          "edit begin 0", "edit perform 0 0", "edit end 0"},
+         "0"},
+        {"click 500 150", {}, "0.5"}, // outside the editor
+        {"click 200 150 right", {}, "0.5"},
+    };
+    for (const Case& c : cases) {
+        Outcome run = editor(std::string(c.script) + "; params");
+        EXPECT_EQ(edits(run), c.edits) << c.script << "\n" << run.out;
+        EXPECT_TRUE(contains(run.out, std::string("param 0 ") + c.finalValue + " ")) << c.script << "\n" << run.out;
+    }
+
+    // A drag: one begin, moves that follow the pointer's x (300 / 400 at the end), one end.
+    Outcome run = editor("drag 40 150 300 150; params");
+    std::vector<std::string> dragged = edits(run);
+    ASSERT_GE(dragged.size(), 3u) << run.out;
+    EXPECT_EQ(dragged.front(), "edit begin 0");
+    EXPECT_EQ(dragged.back(), "edit end 0");
+    EXPECT_EQ(dragged[dragged.size() - 2], "edit perform 0 0.75");
+    for (size_t i = 1; i + 1 < dragged.size(); ++i)
+        EXPECT_EQ(dragged[i].rfind("edit perform 0 ", 0), 0u) << dragged[i];
+    EXPECT_TRUE(contains(run.out, "param 0 0.75 ")) << run.out;
+}
+
+TEST_F(EditorCommand, KeysTypedTextAndViewKeysArrive)
+{
+    Outcome run = editor("key Tab; key shift+Tab; type 440 Hz é€; key BackSpace; viewkey ctrl+a; viewkey Return");
+    for (const char* seen : {"key down Tab", "key up Tab", "key down ISO_Left_Tab", "text \"440 Hz é€\"",
+                             "key down BackSpace", "text \"440 Hz é\"",
+                             // ctrl is the command key (4); Return has no character, virtual key 4
+                             "view key down 97 0 4", "view key up 97 0 4", "view key down 0 4 0"})
+        EXPECT_TRUE(contains(run.err, std::string("qfixture: ") + seen + "\n")) << seen << "\n" << run.err;
+    EXPECT_TRUE(contains(run.out, "viewkey down 97 0 4 handled\nviewkey up 97 0 4 handled\n")) << run.out;
+}
+
+TEST_F(EditorCommand, ReportsRestartRequests)
+{
+    Outcome run = editor("key F6");
+    EXPECT_TRUE(contains(run.out, "\nrestart 4\n")) << run.out; // kParamValuesChanged
+}
+
+TEST_F(EditorCommand, DropsDeliverTheFilePath)
+{
+    fs::path file = dir / "tuning 1 \xC3\xBC%.scl";
+    std::ofstream(file) << "! a scale\n";
+    Outcome run = editor("drop " + file.string() + " 200 150; drop " + file.string() + " 700 500; shot drop.png");
+    EXPECT_TRUE(contains(run.out, "drop status accept XdndActionCopy\ndrop finished accepted XdndActionCopy\n"))
+        << run.out;
+    EXPECT_TRUE(contains(run.err, "qfixture: drop " + file.string() + "\n")) << run.err;
+    EXPECT_EQ(count(run.err, "qfixture: drop "), 1u) << run.err;
+    EXPECT_TRUE(contains(run.out, "drop no-target\n")) << run.out; // outside the editor
+}
+
+TEST_F(EditorCommand, ResizesAskedByThePlugInAndByTheHost)
+{
+    Outcome run = editor("key F5; shot large.png; key F5; resize 640 480; shot host.png; resize 100 100; shot small.png");
+    // The plug-in asks (resizeView), the host resizes its window and calls onSize; a host resize
+    // goes through checkSizeConstraint, which keeps the fixture at least 200 x 150.
+    EXPECT_TRUE(contains(run.out, "resize-view 520 380\nsize 520 380\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "resize-view 400 300\nsize 400 300\nsize 640 480\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "size 200 150\n")) << run.out;
+    EXPECT_TRUE(contains(run.err, "qfixture: size 520 380\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "qfixture: asked for 520x380: granted\n")) << run.err;
+    struct Shot {
+        const char* file;
+        int width;
+        int height;
+    };
+    for (const Shot& shot : {Shot{"large.png", 520, 380}, Shot{"host.png", 640, 480}, Shot{"small.png", 200, 150}}) {
+        auto image = readPng(dir / shot.file);
+        ASSERT_TRUE(image) << shot.file;
+        EXPECT_EQ(image->width, shot.width) << shot.file;
+        EXPECT_EQ(image->height, shot.height) << shot.file;
+        // The fixture's window followed: its corner marker sits in the new corner.
+        EXPECT_EQ(image->at(shot.width - 5, shot.height - 5), kWhite) << shot.file;
+        EXPECT_EQ(image->at(shot.width - 25, shot.height - 5), levelColour(0.5)) << shot.file;
+    }
+}
+
+TEST_F(EditorCommand, ClosesAndReopensTheViewThreeTimes)
+{
+    Outcome run = editor("reopen 3; click 200 150; shot reopened.png");
+    EXPECT_EQ(count(run.out, "editor open 400 300\n"), 4u) << run.out;
+    EXPECT_EQ(count(run.out, "xembed embedded "), 4u) << run.out;
+    EXPECT_EQ(count(run.out, "editor closed\n"), 4u) << run.out;
+    EXPECT_EQ(count(run.err, "qfixture: attached"), 4u) << run.err;
+    EXPECT_EQ(count(run.err, "qfixture: removed"), 4u) << run.err;
+    EXPECT_EQ(edits(run), (std::vector<std::string>{"edit begin 0", "edit perform 0 1", "edit end 0"})) << run.out;
+    auto image = readPng(dir / "reopened.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->at(200, 150), levelColour(1));
+}
+
+TEST_F(EditorCommand, ScreenshotsShowTheParameterColour)
+{
+    Outcome run = editor("shot default.png; click 200 150; shot clicked.png; set 0 0; shot zero.png");
+    EXPECT_TRUE(contains(run.out, "shot default.png 400 300\n")) << run.out;
+    struct Shot {
+        const char* file;
+        double level;
+    };
+    for (const Shot& shot : {Shot{"default.png", 0.5}, Shot{"clicked.png", 1}, Shot{"zero.png", 0}}) {
+        auto image = readPng(dir / shot.file);
+        ASSERT_TRUE(image) << shot.file;
+        ASSERT_EQ(image->width, 400);
+        ASSERT_EQ(image->height, 300);
+        // Everywhere but the text (top left) and the marker: the level's colour.
+        for (auto [x, y] : {std::pair{200, 150}, std::pair{5, 295}, std::pair{395, 5}, std::pair{300, 60}})
+            EXPECT_EQ(image->at(x, y), levelColour(shot.level)) << shot.file << " at " << x << "," << y;
+        EXPECT_EQ(image->at(390, 290), kWhite) << shot.file;
+        // The text is there: some white pixels in the first lines.
+        int white = 0;
+        for (int y = 4; y < 48; ++y)
+            for (int x = 8; x < 90; ++x)
+                white += image->at(x, y) == kWhite;
+        EXPECT_GT(white, 20) << shot.file;
+    }
+}
+
+TEST(EditorCommandLine, RefusesABadScriptAndAMissingDisplay)
+{
+    fs::path dir = fs::path(::testing::TempDir()) / ("hosteditor-cli-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    Outcome bad = runProcess({QUINTARA_VST3HOST, "editor", QUINTARA_FIXTURE_BUNDLE, "--do", "wait 10; jump 3"},
+                         environment(""), dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(contains(bad.err, "bad step \"jump 3\"")) << bad.err;
+    Outcome nodisplay = runProcess({QUINTARA_VST3HOST, "editor", QUINTARA_FIXTURE_BUNDLE}, environment(""), dir);
+    EXPECT_EQ(nodisplay.status, 1);
+    EXPECT_TRUE(contains(nodisplay.err, "cannot open the X display")) << nodisplay.err;
+    fs::remove_all(dir);
+}
+
+} // namespace

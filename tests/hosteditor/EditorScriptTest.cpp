@@ -1,0 +1,87 @@
+// The editor command's script: what is accepted, what is refused, and the file URIs of drops.
+#include "EditorScript.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+using namespace vst3host;
+using Kind = EditorStep::Kind;
+
+TEST(EditorScript, ParsesEveryStepOfAScript)
+{
+    std::vector<EditorStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseEditorScript("wait 200; click 120 40 right;key ctrl+shift+a ; type 440 Hz é ;"
+                                  "drop /tmp/a b/ 7 c.scl 200 -10; shot out.png; resize 960 740; reopen 3;"
+                                  "drag 1 2 3 4; wheel 5 6 -2; set 3 0.25; scale 1.5; key ctrl++; params;",
+                                  steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 14u);
+    EXPECT_EQ(steps[0].kind, Kind::Wait);
+    EXPECT_EQ(steps[0].numbers, std::vector<double>{200});
+    EXPECT_EQ(steps[1].kind, Kind::Click);
+    EXPECT_EQ(steps[1].numbers, (std::vector<double>{120, 40}));
+    EXPECT_EQ(steps[1].button, 3u);
+    EXPECT_EQ(steps[2].keys, (std::vector<unsigned long>{XK_Control_L, XK_Shift_L, XK_a}));
+    EXPECT_EQ(steps[3].text, "440 Hz é");
+    EXPECT_EQ(steps[4].kind, Kind::Drop);
+    EXPECT_EQ(steps[4].text, "/tmp/a b/ 7 c.scl"); // spaces and numbers inside a path stay in it
+    EXPECT_EQ(steps[4].numbers, (std::vector<double>{200, -10}));
+    EXPECT_EQ(steps[5].text, "out.png");
+    EXPECT_EQ(steps[6].numbers, (std::vector<double>{960, 740}));
+    EXPECT_EQ(steps[7].numbers, std::vector<double>{3});
+    EXPECT_EQ(steps[8].numbers, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(steps[8].button, 1u);
+    EXPECT_EQ(steps[9].numbers, (std::vector<double>{5, 6, -2}));
+    EXPECT_EQ(steps[10].numbers, (std::vector<double>{3, 0.25}));
+    EXPECT_EQ(steps[11].numbers, std::vector<double>{1.5});
+    EXPECT_EQ(steps[12].keys, (std::vector<unsigned long>{XK_Control_L, XK_plus}));
+    EXPECT_EQ(steps[13].kind, Kind::Params);
+}
+
+TEST(EditorScript, RefusesMalformedSteps)
+{
+    const char* const bad[] = {
+        "jump 1",          // unknown
+        "wait",            // missing time
+        "wait -1",         // negative
+        "wait 1.5",        // milliseconds are whole
+        "click 1",         // missing y
+        "click 1 2 fourth",
+        "move 1 2 3",
+        "key ctrl+",       // modifier without key
+        "key hyper+a",     // unknown modifier
+        "key NoSuchKeyName",
+        "key a b",
+        "wheel 1 2 0",     // no notches
+        "type",            // nothing to type
+        "type \xC3",       // truncated UTF-8
+        "type \xC0\x80",   // overlong NUL
+        "type \xED\xA0\x80", // surrogate
+        "drop 1 2",        // no path
+        "drop /a.scl 1",   // one coordinate
+        "shot",
+        "resize 0 10",
+        "resize 10 20000",
+        "scale 9",
+        "reopen 0",
+        "set 0 2",         // normalized values are 0..1
+        "set -1 0.5",
+        "frames 0",
+        "params 1",
+        "wait 10; click",  // a bad step after a good one
+    };
+    for (const char* script : bad) {
+        std::vector<EditorStep> steps;
+        std::string error;
+        EXPECT_FALSE(parseEditorScript(script, steps, error)) << script;
+        EXPECT_NE(error.find("bad step"), std::string::npos) << script << ": " << error;
+    }
+}
+
+TEST(EditorScript, FileUrisEscapeWhatIsNotPlain)
+{
+    EXPECT_EQ(fileUri("/tmp/a b/t\xC3\xBCn%#?.scl"), "file:///tmp/a%20b/t%C3%BCn%25%23%3F.scl");
+    EXPECT_EQ(fileUri("/plain/A-z_0.9~"), "file:///plain/A-z_0.9~");
+}

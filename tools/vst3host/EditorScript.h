@@ -1,0 +1,53 @@
+// The script of the editor command: steps separated by ';', each a word and its arguments,
+// e.g. "wait 200; click 120 40; key ctrl+Tab; type 440; drop /tmp/a.scl 200 100; shot a.png".
+// Coordinates are editor pixels, relative to the editor's top-left corner.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vst3host {
+
+struct EditorStep {
+    enum class Kind {
+        Wait,    // wait MS: run the host's loop for MS milliseconds
+        Frames,  // frames N: run until the plug-in's timers have fired N times
+        Move,    // move X Y
+        Press,   // press X Y [BUTTON]
+        Release, // release X Y [BUTTON]
+        Click,   // click X Y [BUTTON]
+        Drag,    // drag X1 Y1 X2 Y2 [BUTTON]
+        Wheel,   // wheel X Y N: N notches, positive up (away from the user)
+        Key,     // key COMBO, e.g. Tab, shift+Tab, ctrl+a
+        KeyDown, // keydown COMBO
+        KeyUp,   // keyup COMBO
+        Type,    // type TEXT: the rest of the step, UTF-8
+        ViewKey, // viewkey COMBO: through IPlugView::onKeyDown and onKeyUp instead of X11
+        Drop,    // drop PATH X Y: a file dropped by XDND
+        Shot,    // shot FILE.png
+        Resize,  // resize W H: the host resizes the editor
+        Scale,   // scale FACTOR: IPlugViewContentScaleSupport
+        Reopen,  // reopen N: close and open the view N times
+        Set,     // set ID VALUE: the host changes a parameter (normalized)
+        Params,  // params: print every parameter's value
+    };
+    Kind kind = Kind::Wait;
+    std::vector<double> numbers;
+    std::string text;                  // file path, typed text
+    std::vector<unsigned long> keys;   // keysyms of a combo: modifiers first, the key last
+    unsigned button = 1;               // X button number
+    std::string source;                // the step as written, for messages
+};
+
+// Parses script into steps; false with error set (naming the faulty step) when a step is unknown
+// or malformed. Key names are X keysym names; modifiers are ctrl, shift, alt and super.
+bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps, std::string& error);
+
+// Decodes UTF-8 to code points; false for malformed input (overlong forms, surrogates included).
+bool decodeUtf8(const std::string& text, std::u32string& out);
+
+// "file://" URI of a local path (as drops carry it), bytes outside the unreserved set and '/'
+// percent-encoded.
+std::string fileUri(const std::string& absolutePath);
+
+} // namespace vst3host

@@ -1,0 +1,122 @@
+// X11 pieces of the editor host: the shared error handler, XTest input, the XDND drag source and
+// screenshots. Internal to the host library.
+#pragma once
+
+#include "EditorScript.h"
+#include "RunLoop.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vst3host {
+
+using Report = std::function<void(const std::string&)>;
+
+// Xlib has one error handler per process, shared with the connections plug-ins open: errors on
+// another connection are reported as "x-error ..." lines (Xlib would end the process); errors on
+// the host's own connection are collected by the innermost XErrorTrap.
+void installXErrorHandler(Display* host, Report report);
+void removeXErrorHandler();
+
+class XErrorTrap
+{
+public:
+    explicit XErrorTrap(Display* display);
+    ~XErrorTrap();
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+    // Syncs, then answers whether a request made since the trap was set failed.
+    bool failed();
+
+private:
+    Display* display_;
+    XErrorTrap* outer_;
+    bool failed_ = false;
+    friend int onXError(Display*, XErrorEvent*);
+};
+
+// The server's time now (a property change on window, which must select PropertyChangeMask).
+Time serverTime(Display* display, Window window);
+
+// Pointer and keyboard input by XTest, at coordinates relative to a window.
+class InputInjector
+{
+public:
+    InputInjector(Display* display, Window origin);
+    ~InputInjector(); // gives back the key codes it borrowed
+
+    void move(int x, int y);
+    void button(unsigned button, bool down);
+    // Presses (down) and/or releases (up) a combo: modifiers, then the key; releases in reverse.
+    bool key(const std::vector<unsigned long>& combo, bool down, bool up, std::string& error);
+    // Types each code point; between runs after a key had to be mapped first, so that the target
+    // reads it before the borrowed key code changes again.
+    bool type(const std::u32string& text, const std::function<void()>& between, std::string& error);
+
+private:
+    struct Stroke {
+        unsigned code = 0;
+        bool shift = false;
+        bool borrowed = false;
+    };
+    bool stroke(unsigned long keysym, Stroke& stroke, std::string& error);
+    void sendKey(unsigned code, bool down);
+
+    Display* display_;
+    Window origin_;
+    int minCode_ = 8;
+    int maxCode_ = 255;
+    std::map<unsigned long, unsigned> borrowed_; // keysym -> key code mapped for it
+    std::vector<unsigned> spare_;                 // key codes without keysyms, in order of use
+};
+
+// A file dropped as an XDND (version 5) source: finds the XdndAware window under the point
+// (through XdndProxy), sends Enter, Position and Drop, answers the "text/uri-list" request and
+// waits for XdndStatus and XdndFinished, running the loop meanwhile.
+class XdndSource
+{
+public:
+    XdndSource(Display* display, Report report);
+    ~XdndSource();
+    XdndSource(const XdndSource&) = delete;
+    XdndSource& operator=(const XdndSource&) = delete;
+
+    // An event of the host's connection; true when it was the drag's.
+    bool handle(const XEvent& event);
+    // Reports "drop no-target", "drop refused" or "drop finished accepted|refused ACTION"; false
+    // with error set when the target does not answer in time.
+    bool drop(const std::string& path, int rootX, int rootY, RunLoop& loop, std::string& error);
+
+private:
+    Window findTarget(int rootX, int rootY, int& version, Window& proxy);
+    void send(Window to, Window target, Atom type, long l1, long l2, long l3, long l4);
+    void answer(const XSelectionRequestEvent& request);
+    std::string atomName(Atom atom);
+
+    Display* display_;
+    Report report_;
+    Window window_ = 0;
+    Atom aware_, proxy_, enter_, position_, status_, drop_, finished_, leave_, selection_, copy_, uriList_, targets_;
+    // The drag under way.
+    bool active_ = false;
+    Window target_ = 0;
+    int version_ = 5;
+    std::string uris_;
+    bool statusSeen_ = false;
+    bool accepted_ = false;
+    Atom action_ = 0;
+    bool finishedSeen_ = false;
+    bool finishedAccepted_ = false;
+    Atom finishedAction_ = 0;
+};
+
+// Writes the window's pixels (with what its children show) as an RGB PNG.
+bool writeScreenshot(Display* display, Window window, const std::string& path, int& width, int& height,
+                     std::string& error);
+
+} // namespace vst3host

@@ -1,6 +1,8 @@
 // The saved state's document, byte for byte: host projects and preset files hold it, so a faster
 // writer must write exactly the text the plug always wrote. A fixed state with the main scale and
-// all 16 channel scales is compared with a golden text kept beside this file.
+// all 16 channel scales is compared with a golden text kept beside this file. On a difference the
+// written text is left in the test's folder; an intended change of the format makes it the new
+// golden with `gzip -9 -n -c state-document.written.json > data/state-document.json.gz`.
 #include "PlugTestSupport.h"
 
 #include <zlib.h>

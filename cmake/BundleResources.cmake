@@ -82,6 +82,7 @@ function(quintara_generated_resources files_var target_var)
     set(montserrat_stamp ${npm_prefix}/montserrat-${QUINTARA_MONTSERRAT_NPM_VERSION}.stamp)
     set(montserrat_depends ${montserrat_stamp})
     add_custom_command(OUTPUT ${montserrat_stamp}
+      BYPRODUCTS ${montserrat} ${montserrat_licence}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${npm_prefix}
       COMMAND ${QUINTARA_NPM} install --no-save --no-package-lock --no-audit --no-fund --ignore-scripts
               --loglevel=error --prefix ${npm_prefix}

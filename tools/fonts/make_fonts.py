@@ -185,7 +185,8 @@ def main(argv):
     montserrat_out = os.path.join(args.out_dir, "Montserrat-Bold.TTF")
     open_sans_out = os.path.join(args.out_dir, "OpenSans-Regular.TTF")
 
-    font = TTFont(args.montserrat)
+    # The source's own time stamp stays, so that the same inputs make the same bytes.
+    font = TTFont(args.montserrat, recalcTimestamp=False)
     add_icons(font, TTFont(args.icons))
     mark_as_modified(font)
     font.save(montserrat_out)

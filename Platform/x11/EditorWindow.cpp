@@ -795,11 +795,13 @@ bool X11Clipboard::getText(std::string& utf8)
             utf8 = w->clip.ownedText();
             return !utf8.empty();
         }
-    return fetch(owner.atoms.utf8String, utf8) || fetch(XA_STRING, utf8);
+    bool answered = false;
+    return fetch(owner.atoms.utf8String, utf8, answered) || (answered && fetch(XA_STRING, utf8, answered));
 }
 
-bool X11Clipboard::fetch(Atom target, std::string& out)
+bool X11Clipboard::fetch(Atom target, std::string& out, bool& answered)
 {
+    answered = false;
     Display* display = owner.display;
     XDeleteProperty(display, owner.window, owner.atoms.clipboardProperty);
     XConvertSelection(display, owner.atoms.clipboard, target, owner.atoms.clipboardProperty, owner.window,
@@ -825,8 +827,9 @@ bool X11Clipboard::fetch(Atom target, std::string& out)
         pollfd p{ConnectionNumber(display), POLLIN, 0};
         poll(&p, 1, int(std::min<uint64_t>(deadline - now, 50)));
     }
+    answered = true;
     if (event.xselection.property == None)
-        return false;
+        return false; // not in this form; another may do
     Atom type = None;
     int format = 0;
     std::vector<unsigned char> data;
@@ -1004,6 +1007,13 @@ bool EditorWindow::screenPosition(int& x, int& y) const
         return false;
     XErrorTrap trap(d->display);
     return XTranslateCoordinates(d->display, d->window, d->root, 0, 0, &x, &y, &child) && trap.ok();
+}
+
+void EditorWindow::screenSize(int& width, int& height) const
+{
+    glp::ScreenSize size = glp::screenSizeOf(d->display, d->destroyed ? d->root : d->window);
+    width = size.width;
+    height = size.height;
 }
 
 bool EditorWindow::putImage(const CDIB& image, int srcX, int srcY, int width, int height, int dstX, int dstY)

@@ -31,17 +31,12 @@
 
 #include "AEffect.h"
 #include "GLSurface.h"
+#include "X11Surface.h"
 #include "Services.h"
 #include "ToolkitTypes.h"
 
 class CDIB;
 class TrueTypeFont;
-struct _XDisplay;
-
-namespace glp {
-class WindowSurface;
-}
-
 namespace x11p {
 
 using XDisplay = ::_XDisplay;
@@ -148,6 +143,10 @@ public:
     double pointScale() const;
     // The window's top-left on the screen; false when unknown.
     bool screenPosition(int& x, int& y) const;
+    // Size in pixels of the screen that shows the window, and the rate its display link runs at
+    // (the X server tells no refresh rate without extensions this layer does without: 60 Hz).
+    void screenSize(int& width, int& height) const;
+    double refreshRate() const { return glp::kDisplayRefreshRate; }
 
     // The software road: part of a pixel bitmap into the window.
     bool putImage(const CDIB& image, int srcX, int srcY, int width, int height, int dstX, int dstY);

@@ -88,7 +88,8 @@ public:
     void handleClear() { owning = false; owned.clear(); }
 
 private:
-    bool fetch(Atom target, std::string& out);
+    // answered: the owner replied (false: it did not within the time, so asking again is no use).
+    bool fetch(Atom target, std::string& out, bool& answered);
     EditorWindow::Impl& owner;
     std::string owned;
     bool owning = false;

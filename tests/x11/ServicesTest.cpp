@@ -192,6 +192,11 @@ TEST_F(ServicesTest, ScreensAndTheWindowOnThem)
     appkit::Rect rect;
     ASSERT_TRUE(appkit::screenService().windowRect(editor->systemWindow(), rect));
     EXPECT_EQ(rect, (appkit::Rect{50, 40, 350, 240})); // the host's window is at (50, 40)
+    int width = 0, height = 0;
+    editor->screenSize(width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_EQ(editor->refreshRate(), 60.0);
 }
 
 TEST_F(ServicesTest, OpeningWithTheDefaultApplication)

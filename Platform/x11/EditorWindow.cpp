@@ -268,8 +268,10 @@ EditorWindow::Impl::~Impl()
         if (window && !destroyed)
             XDestroyWindow(display, window);
     }
-    if (display)
+    if (display) {
         XCloseDisplay(display);
+        unguardConnection(display);
+    }
     if (servicesInstalled)
         servicesRelease();
 }
@@ -288,6 +290,7 @@ bool EditorWindow::Impl::open(const EditorWindowConfig& config, std::string* err
         return fail("cannot open the X display " +
                     (config.displayName.empty() ? std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)")
                                                 : config.displayName));
+    guardConnection(display);
     displayName = DisplayString(display);
     atoms.load(display);
     width = std::clamp(config.width, 1, 1 << 15);
@@ -1035,6 +1038,7 @@ std::unique_ptr<GLWindow> EditorWindow::createGLWindow(const glp::SurfaceConfig&
             *error = "cannot open a second connection to " + d->displayName;
         return nullptr;
     }
+    guardConnection(gl->connection);
     glp::WindowConfig windowConfig;
     static_cast<glp::SurfaceConfig&>(windowConfig) = config;
     const float scale = config.backingScale > 0.0f ? config.backingScale : 1.0f;
@@ -1083,8 +1087,10 @@ void EditorWindow::requestFocus()
 GLWindow::~GLWindow()
 {
     glSurface.reset();
-    if (connection)
+    if (connection) {
         XCloseDisplay(connection);
+        unguardConnection(connection);
+    }
 }
 
 bool GLWindow::resizeToPixels(int width, int height)

@@ -431,14 +431,16 @@ public:
             return;
         XErrorTrap trap(owner.display);
         XDestroyWindow(owner.display, window);
-        if (owner.mapped)
-            XSetInputFocus(owner.display, owner.window, RevertToParent, CurrentTime);
+        // The keyboard goes back where it was (a window that went meanwhile: the trap takes it).
+        if (focusBefore != None && focusBefore != PointerRoot)
+            XSetInputFocus(owner.display, focusBefore, revertBefore, CurrentTime);
         XFlush(owner.display);
     }
 
     bool run()
     {
         ModalScope modal;
+        XGetInputFocus(owner.display, &focusBefore, &revertBefore);
         const Screen screen = screenOf(owner);
         int ox = 0, oy = 0;
         bool placed = owner.owner.screenPosition(ox, oy);
@@ -555,6 +557,8 @@ private:
     float titlePixels = 15, textPixels = 13;
     std::vector<std::string> lines;
     Window window = 0;
+    Window focusBefore = None;
+    int revertBefore = RevertToParent;
     int x = 0, y = 0;
     int focusedButton = 0;
     int answer = -1;

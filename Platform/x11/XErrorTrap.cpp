@@ -1,6 +1,8 @@
 #include "XErrorTrap.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace x11p {
 
@@ -8,7 +10,49 @@ namespace {
 // The innermost trap; traps nest on the thread that owns the connections (the host's UI thread).
 std::recursive_mutex trapMutex;
 XErrorTrap* innermost = nullptr;
+
+std::mutex guardMutex;
+std::vector<Display*> guarded;
+int (*beforeGuard)(Display*, XErrorEvent*) = nullptr;
+
+int guardHandler(Display* display, XErrorEvent* event)
+{
+    int (*next)(Display*, XErrorEvent*) = nullptr;
+    {
+        std::lock_guard lock(guardMutex);
+        if (std::find(guarded.begin(), guarded.end(), display) != guarded.end())
+            return 0;
+        next = beforeGuard;
+    }
+    return next ? next(display, event) : 0;
+}
 } // namespace
+
+void guardConnection(Display* display)
+{
+    std::lock_guard lock(guardMutex);
+    if (guarded.empty()) {
+        int (*current)(Display*, XErrorEvent*) = XSetErrorHandler(&guardHandler);
+        if (current != &guardHandler)
+            beforeGuard = current;
+    }
+    guarded.push_back(display);
+}
+
+void unguardConnection(Display* display)
+{
+    std::lock_guard lock(guardMutex);
+    auto it = std::find(guarded.begin(), guarded.end(), display);
+    if (it == guarded.end())
+        return;
+    guarded.erase(it);
+    if (!guarded.empty())
+        return;
+    // Put the old handler back unless someone installed another over ours since.
+    int (*current)(Display*, XErrorEvent*) = XSetErrorHandler(beforeGuard);
+    if (current != &guardHandler)
+        XSetErrorHandler(current);
+}
 
 int trapHandler(Display* display, XErrorEvent* event)
 {

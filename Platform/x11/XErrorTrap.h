@@ -7,6 +7,13 @@
 
 namespace x11p {
 
+// Outside traps, errors of the connections this layer opened are dropped instead of reaching the
+// process's handler (whose default would end the host): a request on a window the host has just
+// destroyed may fail at any time. Errors of other connections still go to the handler installed
+// before. Any thread; the handler chain stays while at least one connection is guarded.
+void guardConnection(Display* display);
+void unguardConnection(Display* display);
+
 class XErrorTrap {
 public:
     explicit XErrorTrap(Display* display);

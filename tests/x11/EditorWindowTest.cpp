@@ -588,19 +588,36 @@ TEST_F(EditorWindowTest, ACallbackMayDestroyTheWindow)
     sink.onDown = nullptr;
 }
 
+int hostErrors = 0;
+int countHostErrors(Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
+}
+
 TEST_F(EditorWindowTest, TheHostMayDestroyItsWindowFirst)
 {
+    // The host's own error handler keeps getting the errors of its connection, and none of ours.
+    auto* before = XSetErrorHandler(&countHostErrors);
     editor = makeEditor(100, 100);
     ASSERT_TRUE(editor);
     embed();
     XDestroyWindow(host, parent);
     XSync(host, False);
-    pump(nullptr, 100);
+    // Before the editor has heard of it: these requests fail on the server.
     editor->setCursorShape(kCursorHand);
-    editor->setCursorHidden(true);
     CDIB image(10, 10, false);
     editor->putImage(image, 0, 0, 10, 10, 0, 0);
+    editor->resize(50, 50);
+    pump(nullptr, 100);
+    editor->setCursorHidden(true);
+    editor->putImage(image, 0, 0, 10, 10, 0, 0);
     editor.reset(); // no X error ends the process
+    EXPECT_EQ(hostErrors, 0);
+    XMapWindow(host, 0x7FFFFFF1); // the host's own mistake still reaches its handler
+    XSync(host, False);
+    EXPECT_EQ(hostErrors, 1);
+    XSetErrorHandler(before);
     parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 10, 10, 0, 0, 0);
 }
 

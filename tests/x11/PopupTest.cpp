@@ -239,6 +239,11 @@ TEST_F(PopupTest, DrawnAlertsAnswerByKeyAndButton)
                                                           "alert because it is far wider than the alert is.", true));
     ASSERT_FALSE(shown.empty());
     EXPECT_GT(shown.back().height, 120);
+    // The keyboard is back with the editor, which had it before.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(host, &focus, &revert);
+    EXPECT_EQ(focus, editor->window());
 }
 
 } // namespace

@@ -205,6 +205,16 @@ TEST_F(EditorWindowTest, InputIsHeldBackWhileAModalOperationRuns)
     }
     click(30, 30);
     EXPECT_TRUE(pump([&] { return sink.count("down") == 1; }));
+    // The host's own modal state (XEmbed modality) holds input back too.
+    sendXembed(editor->window(), 10);
+    settle(50);
+    click(30, 30);
+    settle(150);
+    EXPECT_EQ(sink.count("down"), 1);
+    sendXembed(editor->window(), 11);
+    settle(50);
+    click(30, 30);
+    EXPECT_TRUE(pump([&] { return sink.count("down") == 2; }));
 }
 
 TEST_F(EditorWindowTest, ResizeFromEitherSide)

@@ -146,6 +146,42 @@ TEST_F(PopupTest, MouseClicksChooseAndAClickOutsideCancels)
     EXPECT_FALSE(popup(items).chosen);
 }
 
+TEST_F(PopupTest, APressDraggedOntoAnEntryChoosesItOnRelease)
+{
+    std::vector<appkit::MenuItem> items = {entry("Off"), entry("Sine"), entry("Saw")};
+    // The press that opens the menu (on the editor) is still held when it shows.
+    moveTo(20, 20);
+    button(1, true);
+    settle(50);
+    whenShown({[&](const Shown& s) {
+        int x = 0, y = 0;
+        rowCentre(s, items, 1, x, y);
+        XTestFakeMotionEvent(host, -1, x, y, CurrentTime);
+        button(1, false);
+    }});
+    appkit::PopupMenuResult result = popup(items, -1, 20, 24);
+    ASSERT_TRUE(result.chosen);
+    EXPECT_EQ(result.path, (std::vector<int>{1}));
+}
+
+TEST_F(PopupTest, TheReleaseOfTheOpeningPressAloneChoosesNothing)
+{
+    std::vector<appkit::MenuItem> items = {entry("Off"), entry("On")};
+    int ox = 0, oy = 0;
+    editor->screenPosition(ox, oy);
+    x11p::MenuLayout layout = x11p::layoutMenu(items, x11p::interfaceFont(), x11p::menuMetrics(1.0f));
+    // Pressed where the menu's first entry will be; released without moving.
+    moveTo(30, 40 + layout.rowTop[0] + 5);
+    button(1, true);
+    settle(50);
+    whenShown({[&](const Shown&) {
+        button(1, false);
+        settle(100);
+        tap(XK_Escape);
+    }});
+    EXPECT_FALSE(popup(items, -1, 30, 40).chosen);
+}
+
 TEST_F(PopupTest, OpensAtTheRequestWithTheCurrentEntryThere)
 {
     std::vector<appkit::MenuItem> items = {entry("A"), entry("B"), entry("C")};

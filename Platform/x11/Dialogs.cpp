@@ -77,7 +77,7 @@ std::string startFolder(const appkit::FileDialogRequest& request, const std::str
     return folder;
 }
 
-std::vector<pid_t> detached;
+std::vector<pid_t>& detached = *new std::vector<pid_t>; // never destroyed, like the windows
 
 bool spawn(const std::string& program, const std::vector<std::string>& arguments, int outputFd, pid_t& pid,
            std::string& error)

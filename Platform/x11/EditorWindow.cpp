@@ -24,7 +24,9 @@ namespace {
 constexpr int kXdndVersion = 5;
 constexpr int kDoubleClickDistance = 4;
 
-std::vector<EditorWindow::Impl*> windows;
+// Never destroyed: a host may destroy a view from its own exit handlers, after this module's
+// static objects are gone.
+std::vector<EditorWindow::Impl*>& windows = *new std::vector<EditorWindow::Impl*>;
 int modalCount = 0;
 std::atomic<const TrueTypeFont*> uiFont{nullptr};
 std::atomic<float> uiScale{1.0f};

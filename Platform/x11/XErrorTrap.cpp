@@ -11,8 +11,9 @@ namespace {
 std::recursive_mutex trapMutex;
 XErrorTrap* innermost = nullptr;
 
+// Never destroyed (connections may close from a host's exit handlers).
 std::mutex guardMutex;
-std::vector<Display*> guarded;
+std::vector<Display*>& guarded = *new std::vector<Display*>;
 int (*beforeGuard)(Display*, XErrorEvent*) = nullptr;
 
 int guardHandler(Display* display, XErrorEvent* event)

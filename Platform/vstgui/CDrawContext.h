@@ -79,7 +79,7 @@ public:
     CRect& getClipRect(CRect& out) const;
     // The clip rectangle as stored, with the offset added.
     const CRect& getAbsoluteClipRect() const { return clipRect; }
-    // Clip to the whole drawing area (the frame's size, or the area given at construction).
+    // Clip to the whole drawing area: the frame's current size, or the area set.
     void resetClipRect();
     void setDrawArea(const CRect& area) { drawArea = area; }
     const CRect& getDrawArea() const { return drawArea; }

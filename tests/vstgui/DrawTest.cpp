@@ -152,6 +152,15 @@ TEST_F(DrawTest, ACopiedContainerCopiesItsChildren)
     copy->forget();
 }
 
+TEST_F(DrawTest, ResetClipFollowsTheFramesSize)
+{
+    CRecordingDrawContext context(frame);
+    frame->setSize(500, 350);
+    context.setClipRect(CRect(0, 0, 5, 5));
+    context.resetClipRect();
+    EXPECT_EQ(context.getAbsoluteClipRect(), CRect(0, 0, 500, 350));
+}
+
 TEST(DrawContextState, SaverRestoresOffsetAndClip)
 {
     CRecordingDrawContext context(CRect(0, 0, 100, 100));

@@ -4,7 +4,7 @@
 
 #include "CDIB.h"
 #include "CDrawContext.h"
-#include "ContextBitmaps.h"
+#include "DibRaster.h"
 
 // ---- nPage -----------------------------------------------------------------------------------
 

@@ -65,7 +65,8 @@ public:
     DropTarget(const DropTarget&) = delete;
     DropTarget& operator=(const DropTarget&) = delete;
 
-    // Points are frame coordinates. A view's answer 0 (or a drag without accepted items)
+    // Points are those the frame's mouse events take (the window's points; a frame that draws
+    // scaled converts them itself). A view's answer 0 (or a drag without accepted items)
     // refuses: cursor kCursorNotAllowed and no operation; 2 copies (kCursorCopy); 1 moves and
     // other answers give a generic drop (kCursorDefault).
     DropOperation draggingEntered(std::vector<appkit::DropItem> items, const CPoint& where);

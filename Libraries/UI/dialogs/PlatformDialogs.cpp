@@ -1,6 +1,7 @@
 #include "PlatformDialogs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>

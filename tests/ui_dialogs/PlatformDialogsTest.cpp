@@ -12,7 +12,6 @@
 #include "COptionMenu.h"
 #include "CTextEdit.h"
 #include "PlatformDialogs.h"
-#include "PlugBase.h"
 #include "ScriptedServices.h"
 
 namespace fs = std::filesystem;
@@ -299,30 +298,19 @@ TEST(Menus, EntriesFromLayoutText)
     EXPECT_EQ(menu.getEntry(0)->getTitle(), std::string(1022, 'a'));
 }
 
-// One parameter, three programs.
-struct ParamHolder {
-    ParamHolder()
-    {
-        std::snprintf(param.name, sizeof param.name, "Level");
-        param.min = 0;
-        param.max = 1;
-        param.value = 0.5f;
-    }
-    PlugParam param{};
-};
-
-class ProgramPlug : private ParamHolder, public PlugBase {
-public:
-    ProgramPlug() : PlugBase(nullptr, 3, 1, fourCharCode("ZQNT"), &param, 0) {}
-    void processFloat(float**, float**, VstInt32, double) override {}
-    void processDouble(double**, double**, VstInt32, double) override {}
+// The program part of a plug-in.
+struct ProgramPlug {
+    struct Program {
+        char name[64];
+    };
+    int getNumPrograms() const { return int(programs.size()); }
+    Program* getProgramRecord(int i) { return i >= 0 && i < getNumPrograms() ? &programs[size_t(i)] : nullptr; }
+    std::vector<Program> programs{{"Just"}, {"None"}, {"Werckmeister III"}};
 };
 
 TEST(Menus, OneEntryPerProgram)
 {
     ProgramPlug plug;
-    plug.getProgramRecord(0)->setName("Just");
-    plug.getProgramRecord(2)->setName("Werckmeister III");
     COptionMenu menu(CRect(0, 0, 10, 10), nullptr, 0);
     menu.addEntry("old");
     menu.setDirty(false);

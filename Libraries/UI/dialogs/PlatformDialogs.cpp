@@ -17,7 +17,6 @@
 #include "COptionMenu.h"
 #include "CTextEdit.h"
 #include "FileHelpers.h"
-#include "PlugBase.h"
 #include "TextEditModel.h"
 
 namespace {
@@ -255,18 +254,15 @@ void listFolderRecursive(const char* folder, std::vector<std::string>& out, bool
     listInto(start, out, includeFolders, entered);
 }
 
-void fillProgramMenu(PlugBase* plug, COptionMenu* menu)
+void fillNumberedMenu(COptionMenu* menu, const std::vector<std::string>& names)
 {
     if (!menu)
         return;
     menu->removeAllEntry();
-    if (plug) {
-        for (VstInt32 i = 0; i < plug->getNumPrograms(); ++i) {
-            const PlugProgram* program = plug->getProgramRecord(i);
-            char entry[96];
-            std::snprintf(entry, sizeof entry, "%03d - %s", int(i + 1), program ? program->name : "");
-            menu->addEntry(entry);
-        }
+    for (size_t i = 0; i < names.size(); ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d - ", int(i + 1));
+        menu->addEntry((number + names[i]).c_str());
     }
     menu->setDirty(true);
 }

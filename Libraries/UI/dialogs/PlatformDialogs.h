@@ -20,7 +20,6 @@ class AEffGUIEditor;
 class CFrame;
 class COptionMenu;
 class CTextEdit;
-class PlugBase;
 
 // Bytes of a path buffer of the dialogs, terminator included (paths of up to 1023 bytes).
 inline constexpr size_t kDialogPathSize = 1024;
@@ -84,8 +83,22 @@ bool multiFileDialog(CFrame* frame, bool open, const char* title, const char* in
 void listFolderRecursive(const char* folder, std::vector<std::string>& out, bool includeFolders);
 
 // ---- menus -----------------------------------------------------------------------------------
-// Replaces the menu's entries by one per program: "%03d - " (from 1) and the program's name.
-void fillProgramMenu(PlugBase* plug, COptionMenu* menu);
+// Replaces the menu's entries by one per name, "%03d - " (from 1) and the name, and marks the
+// menu dirty.
+void fillNumberedMenu(COptionMenu* menu, const std::vector<std::string>& names);
+// fillNumberedMenu with the plug-in's program names (a PlugBase: getNumPrograms and
+// getProgramRecord).
+template <class Plug>
+void fillProgramMenu(Plug* plug, COptionMenu* menu)
+{
+    std::vector<std::string> names;
+    if (plug)
+        for (int i = 0; i < int(plug->getNumPrograms()); ++i) {
+            const auto* program = plug->getProgramRecord(i);
+            names.emplace_back(program ? program->name : "");
+        }
+    fillNumberedMenu(menu, names);
+}
 // One entry per segment of text, segments separated by the two characters '\' and 'n' (as
 // layouts write them); each entry at most 1023 bytes, cut on a character boundary. An empty text
 // gives one empty entry; a null text none.

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "CGFrame.h"
 #include "ControlInterfaces.h"
 #include "ControlMixins.h"
+#include "ControlText.h"
 #include "iControlWrapper.h"
 
 namespace {
@@ -131,6 +133,13 @@ bool VGEditor::openWithLayout(void* systemWindow, const char* layoutName)
 {
     AEffGUIEditor::open(systemWindow);
     setKnobMode(2);
+    // Opening twice without a close would lose the first frame with its views.
+    if (frame) {
+        CFrame* old = frame;
+        frame = nullptr;
+        clearControls();
+        old->forget();
+    }
     frame = createFrame(CRect(0, 0, getDesignWidth(), getDesignHeight()), systemWindow);
     if (frame)
         frame->setDropActive(false);
@@ -222,18 +231,23 @@ void VGEditor::restoreHighlights()
         setControlHighlight(tag, true, index);
 }
 
-void VGEditor::getDisplayText(int32_t tag, char* text, int32_t, int32_t)
+void VGEditor::getDisplayText(int32_t tag, char* text, size_t textSize, int32_t, int32_t)
 {
-    if (!text)
+    if (!text || textSize == 0)
         return;
     *text = 0;
-    if (effect)
-        effect->getParameterDisplay(tag, text);
+    if (!effect)
+        return;
+    // The effect writes up to kVstMaxParamStrLen bytes, which may be more than the caller has.
+    char full[kVstMaxParamStrLen + 1] = {};
+    effect->getParameterDisplay(tag, full);
+    full[kVstMaxParamStrLen] = 0;
+    copyUtf8Bounded(text, textSize, full);
 }
 
-void VGEditor::getDisplayTextDefault(int32_t tag, char* text)
+void VGEditor::getDisplayTextDefault(int32_t tag, char* text, size_t textSize)
 {
-    getDisplayText(tag, text, 0, -1);
+    getDisplayText(tag, text, textSize, 0, -1);
 }
 
 float VGEditor::getTagValue(int32_t tag)
@@ -277,10 +291,15 @@ bool VGEditor::openGenericEditor(void*, int32_t)
 
 void VGEditor::loadLayoutResource(const char* name)
 {
+    // No name asks for no layout.
+    if (!name || !*name)
+        return;
     char* data = nullptr;
     size_t length = 0;
-    if (loadBundleResource(name, "xml", data, length) != 0)
+    if (loadBundleResource(name, "xml", data, length) != 0) {
+        std::fprintf(stderr, "Layout resource %s.xml not found; the editor opens empty\n", name);
         return;
+    }
     buildLayoutFromText(data, length);
     std::free(data);
 }

@@ -248,8 +248,12 @@ TEST_F(Editor, TextsAndValuesComeFromThePlugIn)
 {
     TestEditor editor(&effect);
     char text[64];
-    editor.getDisplayTextDefault(2, text);
+    editor.getDisplayTextDefault(2, text, sizeof text);
     EXPECT_STREQ(text, "d2");
+    // The caller's buffer bounds the text.
+    char small[2];
+    editor.getDisplayText(2, small, sizeof small, 0, -1);
+    EXPECT_STREQ(small, "d");
     editor.getTagName(3, text);
     EXPECT_STREQ(text, "n3");
     editor.getTagLabel(1, text);

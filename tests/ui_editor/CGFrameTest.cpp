@@ -1,5 +1,7 @@
 // The framework's root frame: clicks on tagged controls, the wheel, loss of focus.
 #include "CGFrame.h"
+#include "CDragContainer.h"
+#include "CTextEdit.h"
 #include "EditorFixture.h"
 
 using namespace editortest;
@@ -113,6 +115,92 @@ TEST_F(Frame, ExposesItsChildrenInOrder)
     EXPECT_TRUE(frame->isTypeOf("CGFrame"));
     EXPECT_TRUE(frame->isTypeOf("CFrame"));
     EXPECT_EQ(frame->getScaleFactor(), 1.0);
+}
+
+// A drag of one file; the views only count the calls.
+class OneFile : public CDragContainer {
+public:
+    void* first(int32_t& size, int32_t& type) override
+    {
+        size = int32_t(path.size());
+        type = kDragTypeFile;
+        return path.data();
+    }
+    void* next(int32_t& size, int32_t& type) override
+    {
+        size = 0;
+        type = kDragTypeError;
+        return nullptr;
+    }
+    int32_t getType(int32_t index) const override { return index == 0 ? kDragTypeFile : kDragTypeError; }
+    int32_t getCount() const override { return 1; }
+    std::string path = "/tmp/scale.scl";
+};
+
+class DropProbe : public CView {
+public:
+    DropProbe(const CRect& r, std::vector<std::string>& log, const char* name) : CView(r), log(log), name(name) {}
+    int32_t onDragEnter(CDragContainer*, const CPoint&) override
+    {
+        log.push_back(std::string("enter ") + name);
+        return 2;
+    }
+    void onDragLeave(CDragContainer*, const CPoint&) override { log.push_back(std::string("leave ") + name); }
+    int32_t onDragMove(CDragContainer*, const CPoint&) override
+    {
+        log.push_back(std::string("move ") + name);
+        return 2;
+    }
+    std::vector<std::string>& log;
+    const char* name;
+};
+
+TEST_F(Frame, DropsReachTheViewsOnlyWhileTheFrameAcceptsThem)
+{
+    std::vector<std::string> log;
+    frame->addView(new DropProbe(CRect(0, 60, 50, 100), log, "a"));
+    frame->addView(new DropProbe(CRect(60, 60, 110, 100), log, "b"));
+    OneFile drag;
+
+    frame->setDropActive(false);
+    EXPECT_EQ(frame->onDragEnter(&drag, CPoint(10, 70)), 0);
+    EXPECT_EQ(frame->onDragMove(&drag, CPoint(70, 70)), 0);
+    EXPECT_TRUE(log.empty());
+
+    frame->setDropActive(true);
+    EXPECT_EQ(frame->onDragEnter(&drag, CPoint(10, 70)), 2);
+    EXPECT_EQ(frame->onDragMove(&drag, CPoint(12, 70)), 2);
+    // From one child to the other within one move: leave, then enter.
+    EXPECT_EQ(frame->onDragMove(&drag, CPoint(70, 70)), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "move a", "leave a", "enter b"}));
+
+    frame->addAcceptedExtension("tun");
+    frame->addAcceptedExtension("tun");
+    frame->addAcceptedExtension(nullptr);
+    EXPECT_EQ(frame->getAcceptedExtensions(), (std::vector<std::string>{"tun", "tun"}));
+}
+
+class EditListener : public CControlListener {
+public:
+    void valueChanged(CControl*) override {}
+    void controlBeginEdit(CControl* control) override { begun.push_back(control->getTag()); }
+    std::vector<int32_t> begun;
+};
+
+TEST_F(Frame, TabbingIntoATextEditStartsAnEdit)
+{
+    EditListener listener;
+    auto* text = new CTextEdit(CRect(0, 60, 80, 80), &listener, 9, "12");
+    frame->addView(text);
+    frame->setFocusView(tagged);
+    tagged->setWantsFocus(true);
+    VstKeyCode tab{0, VKEY_TAB, 0};
+    EXPECT_EQ(frame->onKeyDown(tab), kKeyHandled);
+    EXPECT_EQ(frame->getFocusView(), text);
+    EXPECT_EQ(listener.begun, (std::vector<int32_t>{9}));
+    ASSERT_EQ(services.textFields.opened.size(), 1u);
+    EXPECT_EQ(services.textFields.opened[0].text, "12");
+    frame->setFocusView(nullptr);
 }
 
 } // namespace

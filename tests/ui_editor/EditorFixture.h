@@ -115,7 +115,7 @@ public:
     // Opens with an empty frame (no layout resource) and builds text into it.
     void openWith(const std::string& xml)
     {
-        openWithLayout(nullptr, "no-such-layout");
+        openWithLayout(nullptr, "");
         build(xml);
     }
     void build(const std::string& xml) { buildLayoutFromText(xml.data(), xml.size()); }

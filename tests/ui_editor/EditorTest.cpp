@@ -1,9 +1,13 @@
 // The editor base: opening and closing, the control and tag lists, highlights, frame callbacks,
 // keys, the frame factory hook and the shared caches.
+#include <fstream>
+#include <iterator>
+
 #include "CGFrame.h"
 #include "CRecordingDrawContext.h"
 #include "EditorFixture.h"
 #include "iControlWrapper.h"
+#include "TrueTypeFont.h"
 #include "nPage.h"
 
 using namespace editortest;
@@ -22,7 +26,9 @@ TEST_F(Editor, OpensWithAnEmptyFrameWhenTheLayoutIsMissing)
 {
     ResourcesFolder resources;
     TestEditor editor(&effect, 300, 200);
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(editor.openWithLayout(nullptr, "ui"));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Layout resource ui.xml not found"), std::string::npos);
     EXPECT_TRUE(editor.isEditorOpen());
     ASSERT_NE(editor.getFrame(), nullptr);
     EXPECT_EQ(editor.getFrame()->getNbViews(), 0);
@@ -248,7 +254,7 @@ TEST_F(Editor, TextsAndValuesComeFromThePlugIn)
 {
     TestEditor editor(&effect);
     char text[64];
-    editor.getDisplayTextDefault(2, text, sizeof text);
+    editor.getDisplayTextDefault(2, text, sizeof(text));
     EXPECT_STREQ(text, "d2");
     // The caller's buffer bounds the text.
     char small[2];
@@ -434,6 +440,19 @@ TEST_F(Editor, AnEditorDestroyedWhileOpenFreesItsViews)
     EXPECT_EQ(liveProbes(), before);
 }
 
+TEST_F(Editor, OpeningAgainWithoutACloseFreesTheFirstFrame)
+{
+    const int before = liveProbes();
+    TestEditor editor(&effect);
+    editor.openWith(R"(<ui><Probe/><Probe/></ui>)");
+    editor.openWith(R"(<ui><Probe tag="kSysexRcv"/></ui>)");
+    EXPECT_EQ(liveProbes(), before + 1);
+    ASSERT_EQ(editor.getNumControls(), 1);
+    EXPECT_EQ(editor.getControlTag(0), 3);
+    editor.close();
+    EXPECT_EQ(liveProbes(), before);
+}
+
 TEST_F(Editor, TheLastEditorReleasesTheSharedCaches)
 {
     ResourcesFolder resources;
@@ -485,6 +504,47 @@ TEST_F(Editor, AMissingBitmapIsReportedAndDrawsNothing)
     CRecordingDrawContext context(editor.getFrame());
     editor.getFrame()->draw(&context);
     editor.close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Editor, FontsAreCachedByExactNameUntilTheLastEditorGoes)
+{
+    const char* debianFont = "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf";
+    std::ifstream in(debianFont, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << debianFont << " is missing (Debian fonts-open-sans)";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ResourcesFolder resources;
+    resources.write("OpenSans-Regular.TTF", bytes);
+    resources.write("Empty.TTF", "");
+    resources.write("Garbage.TTF", "this is not a font");
+
+    {
+        TestEditor editor(&effect);
+        TrueTypeFont* font = VGEditor::getFont("OpenSans-Regular");
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(font->ascender(), 0);
+        EXPECT_EQ(VGEditor::getFont("OpenSans-Regular"), font);
+        // Names are exact; missing, empty and unreadable resources give null and stay uncached.
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(VGEditor::getFont("opensans-regular"), nullptr);
+        EXPECT_EQ(VGEditor::getFont("Missing"), nullptr);
+        EXPECT_EQ(VGEditor::getFont("Missing"), nullptr);
+        EXPECT_EQ(VGEditor::getFont("Empty"), nullptr);
+        EXPECT_EQ(VGEditor::getFont("Garbage"), nullptr);
+        EXPECT_EQ(VGEditor::getFont(nullptr), nullptr);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err,
+            "Font resource opensans-regular.TTF not found\n"
+            "Font resource Missing.TTF not found\n"
+            "Font resource Empty.TTF not found\n"
+            "Font resource Garbage.TTF is not a font this reader can use\n");
+        EXPECT_EQ(VGEditor::getCachedFontCount(), 1u);
+    }
+    EXPECT_EQ(VGEditor::getCachedFontCount(), 0u);
 }
 
 } // namespace

@@ -189,7 +189,7 @@ TEST_F(LayoutBuilder, EmptyAndBrokenLayouts)
     }
     // Every text but the empty one was built (layoutBuilt ran); no data at all builds nothing.
     EXPECT_EQ(editor.layoutsBuilt, 6);
-    editor.openWithLayout(nullptr, "none");
+    editor.openWithLayout(nullptr, nullptr);
     editor.buildLayoutFromText(nullptr, 10);
     EXPECT_EQ(editor.layoutsBuilt, 6);
 }

@@ -1,59 +1,53 @@
 // The process-wide cache of the bundle's TrueType fonts, by name.
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Bundle.h"
+#include "TrueTypeFont.h"
 #include "VGEditor.h"
 
-#if __has_include("TrueTypeFont.h")
-#include "TrueTypeFont.h"
-#define QUINTARA_HAVE_TRUETYPE 1
-#endif
-
 namespace {
-#ifdef QUINTARA_HAVE_TRUETYPE
 // Main thread. Each font keeps its file data for as long as it lives.
 std::vector<std::string> fontNames;
 std::vector<std::unique_ptr<TrueTypeFont>> fonts;
-#endif
+std::vector<std::string> reportedMissing;
 } // namespace
 
 TrueTypeFont* VGEditor::getFont(const char* name)
 {
-#ifdef QUINTARA_HAVE_TRUETYPE
     if (!name)
         return nullptr;
     for (size_t i = 0; i < fontNames.size(); ++i)
         if (fontNames[i] == name)
             return fonts[i].get();
     std::string bytes;
-    if (!cf::readResource(name, "TTF", bytes) || bytes.empty())
+    const bool read = cf::readResource(name, "TTF", bytes) && !bytes.empty();
+    // Data that is no font is not cached either: callers fall back as they do for a missing one.
+    std::unique_ptr<TrueTypeFont> font = read ? TrueTypeFont::fromData(std::move(bytes)) : nullptr;
+    if (!font) {
+        // Asked for again at every draw: said once per name.
+        if (std::find(reportedMissing.begin(), reportedMissing.end(), name) == reportedMissing.end()) {
+            reportedMissing.emplace_back(name);
+            std::fprintf(stderr, "Font resource %s.TTF %s\n", name, read ? "is not a font this reader can use" : "not found");
+        }
         return nullptr;
-    std::unique_ptr<TrueTypeFont> font = TrueTypeFont::fromData(std::move(bytes));
-    if (!font)
-        return nullptr;
+    }
     fontNames.emplace_back(name);
     fonts.push_back(std::move(font));
     return fonts.back().get();
-#else
-    return nullptr;
-#endif
 }
 
 void VGEditor::releaseFontCache()
 {
-#ifdef QUINTARA_HAVE_TRUETYPE
     fonts.clear();
     fontNames.clear();
-#endif
+    reportedMissing.clear();
 }
 
 size_t VGEditor::getCachedFontCount()
 {
-#ifdef QUINTARA_HAVE_TRUETYPE
     return fonts.size();
-#else
-    return 0;
-#endif
 }

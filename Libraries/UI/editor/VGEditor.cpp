@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -132,6 +133,13 @@ bool VGEditor::openWithLayout(void* systemWindow, const char* layoutName)
 {
     AEffGUIEditor::open(systemWindow);
     setKnobMode(2);
+    // Opening twice without a close would lose the first frame with its views.
+    if (frame) {
+        CFrame* old = frame;
+        frame = nullptr;
+        clearControls();
+        old->forget();
+    }
     frame = createFrame(CRect(0, 0, getDesignWidth(), getDesignHeight()), systemWindow);
     if (frame)
         frame->setDropActive(false);
@@ -283,10 +291,15 @@ bool VGEditor::openGenericEditor(void*, int32_t)
 
 void VGEditor::loadLayoutResource(const char* name)
 {
+    // No name asks for no layout.
+    if (!name || !*name)
+        return;
     char* data = nullptr;
     size_t length = 0;
-    if (loadBundleResource(name, "xml", data, length) != 0)
+    if (loadBundleResource(name, "xml", data, length) != 0) {
+        std::fprintf(stderr, "Layout resource %s.xml not found; the editor opens empty\n", name);
         return;
+    }
     buildLayoutFromText(data, length);
     std::free(data);
 }

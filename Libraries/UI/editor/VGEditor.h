@@ -61,7 +61,8 @@ public:
 
     // ---- the editor's own operations, in table order -------------------------------------------
     // The toolkit's open, linear knob mode, the frame, drops off, then the layout resource of
-    // that name ("ui" for the maker's editor). A missing layout leaves an empty frame.
+    // that name ("ui" for the maker's editor). A missing layout leaves an empty frame and says so
+    // on standard error. A frame still open from an earlier open is deleted first.
     virtual bool openWithLayout(void* systemWindow, const char* layoutName);
     virtual bool openWithPlatformType(void* parent, bool isNSView);
     // The default listener of every built control: an automated parameter change.
@@ -92,6 +93,7 @@ public:
     virtual int32_t reservedHook();
     // The editor for plug-ins without a layout; not part of this framework build (answers false).
     virtual bool openGenericEditor(void* systemWindow, int32_t backgroundBitmap);
+    // Nothing for a null or empty name.
     virtual void loadLayoutResource(const char* name);
     // Parses the text, builds the root element's children into the frame, then layoutBuilt and
     // collectControls. Nothing for null data or length 0.
@@ -145,7 +147,7 @@ public:
     static CDIB* getDIB(long resourceNumber);
     static CBitmap* getBitmap(long resourceNumber);
     // The cached TrueType font of the bundle resource name.TTF; null when it is missing, empty
-    // or no font.
+    // or no font (said once per name on standard error).
     static TrueTypeFont* getFont(const char* name);
     // The whole resource file in a new buffer one byte longer, 0-terminated, which the caller
     // frees with std::free. 0 on success; non-zero (data null, length 0) when it is missing.

@@ -62,7 +62,7 @@ TEST(TextButtons, WheelTogglesOncePerStepAsADeferredEdit)
         CTextValueButton* button = bench.attach(f.make(&bench.listener));
         EXPECT_TRUE(bench.wheel(20, 20, 7.5f));
         EXPECT_FLOAT_EQ(button->getValue(), 1) << f.name;
-        EXPECT_TRUE(bench.listener.waitForEnds(1));
+        bench.endWheelBurst();
         EXPECT_EQ(bench.listener.kinds(), "BVE") << f.name;
     }
 }

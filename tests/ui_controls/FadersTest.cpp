@@ -179,7 +179,7 @@ TEST(Fader, WheelStepsAndMarkerSteps)
     EXPECT_NEAR(fader->getValue(), 0.6f, 1e-6);
     bench.wheel(150, 105, -1, kShift);
     EXPECT_NEAR(fader->getValue(), 0.59f, 1e-6);
-    EXPECT_TRUE(bench.listener.waitForEnds(1));
+    bench.endWheelBurst();
 
     struct Case {
         float start, distance, expected;

@@ -116,7 +116,7 @@ TEST(OptionMenu, WheelStepsOverSeparatorsAndStopsAtTheEnds)
         menu->setValue(c.start);
         EXPECT_TRUE(bench.wheel(20, 20, c.distance));
         EXPECT_FLOAT_EQ(menu->getValue(), c.expected) << c.start << " " << c.distance;
-        EXPECT_TRUE(bench.listener.waitForEnds(1));
+        bench.endWheelBurst();
         EXPECT_EQ(bench.listener.kinds(), "BVE");
     }
 }

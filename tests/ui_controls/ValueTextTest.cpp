@@ -201,11 +201,25 @@ TEST(ValueText, WheelStepsAreDeferredEditsInsideTheView)
     EXPECT_FALSE(bench.wheel(10, 10, 1));  // outside: nothing
     EXPECT_TRUE(bench.wheel(130, 110, 10));
     EXPECT_NEAR(text->getValue(), 0.51f, 1e-6);  // 10 x 1 x 0.1 x 0.01
-    EXPECT_TRUE(bench.listener.waitForEnds(1));
-    EXPECT_EQ(bench.listener.kinds(), "BVE");
+    EXPECT_TRUE(bench.wheel(130, 110, 10));
+    EXPECT_EQ(bench.listener.kinds(), "BVV");  // one gesture for the burst, still open
+    bench.endWheelBurst();
+    EXPECT_NEAR(text->getValue(), 0.52f, 1e-6);
+    EXPECT_EQ(bench.listener.kinds(), "BVVE");
     text->setDisabled(true);
     EXPECT_FALSE(bench.wheel(130, 110, 10));
-    EXPECT_EQ(bench.listener.kinds(), "BVE");
+    EXPECT_EQ(bench.listener.kinds(), "BVVE");
+}
+
+TEST(ValueText, ADragEndsAnOpenWheelBurstFirst)
+{
+    TextBench bench;
+    CTTText* text = bench.make();
+    text->setValue(0.5f);
+    bench.wheel(130, 110, 10);
+    bench.down(130, 110, kLButton);
+    bench.up(130, 110, kLButton);
+    EXPECT_EQ(bench.listener.kinds(), "BVEBE");
 }
 
 TEST(ValueText, SteppedWheelGathersDistance)

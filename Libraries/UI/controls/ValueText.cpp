@@ -65,7 +65,18 @@ ValueTextEdit::ValueTextEdit(const ValueTextEdit& other)
 {
 }
 
-ValueTextEdit::~ValueTextEdit() = default;
+ValueTextEdit::~ValueTextEdit()
+{
+    // Gestures still open end here, while the own listener can still be told (the toolkit's
+    // destructor knows only its own, empty listener).
+    if (getDeferredEditControl() == this)
+        finishDeferredEdit();
+    if (typedEntryOpen || dragging) {
+        typedEntryOpen = dragging = false;
+        if (ownListener)
+            ownListener->controlEndEdit(this);
+    }
+}
 
 CControlListener* ValueTextEdit::getListener() const
 {
@@ -79,6 +90,8 @@ void ValueTextEdit::setListener(CControlListener* l)
 
 void ValueTextEdit::beginEdit()
 {
+    // An open wheel burst ends before the listener hears of the new gesture.
+    finishDeferredEdit();
     if (ownListener)
         ownListener->controlBeginEdit(this);
     CTextEdit::beginEdit();

@@ -339,6 +339,7 @@ ControlBench::ControlBench(const CRect& frameSize)
 
 ControlBench::~ControlBench()
 {
+    CControl::finishDeferredEdit();
     frame->forget();
     resetControlSettings();
 }
@@ -381,6 +382,12 @@ int32_t ControlBench::key(unsigned char virtualKey, char character, unsigned cha
     code.virt = virtualKey;
     code.modifier = modifiers;
     return frame->onKeyDown(code);
+}
+
+void ControlBench::endWheelBurst()
+{
+    services.clock.advance(CControl::kDeferredEndMs);
+    CControl::pollDeferredEdit();
 }
 
 std::unique_ptr<CRecordingDrawContext> ControlBench::record()

@@ -219,6 +219,8 @@ public:
     appkit::ScriptedTextField* field() const { return services.textFields.current(); }
     const std::vector<std::string>& cursorLog() const { return services.cursor.calls; }
     void advanceClock(uint64_t ms) { services.clock.advance(ms); }
+    // Lets the quiet time of an open wheel burst pass and lets the idle end it.
+    void endWheelBurst();
 
     appkit::ScriptedServices services;
     FixedTextDrawer text;

@@ -329,6 +329,29 @@ CRect PixelCanvas::inkBounds() const
     return bounds;
 }
 
+// ---- OpenGL stand-in ------------------------------------------------------------------------
+FakeGLContext::FakeGLContext(const CRect& area, float drawing, float backing)
+    : CRecordingDrawContext(area), drawingScale(drawing), backingScale(backing)
+{
+}
+
+void FakeGLContext::drawStringWithFont(const char* text, const CPoint& point, const TrueTypeFont*, uint32_t colour,
+    int glowSize, float pixelHeight)
+{
+    glyphs.push_back({text ? text : "", point, colour, glowSize, pixelHeight});
+}
+
+void FakeGLContext::drawBitmapTexture(CDIB* bitmap, const CRect& rect, const CPoint& offset, uint8_t alpha,
+    float scale, float)
+{
+    textures.push_back({bitmap, rect, offset, alpha, scale});
+}
+
+void FakeGLContext::releaseTexture(CDIB* bitmap)
+{
+    released.push_back(bitmap);
+}
+
 // ---- bench ----------------------------------------------------------------------------------
 ControlBench::ControlBench(const CRect& frameSize)
 {

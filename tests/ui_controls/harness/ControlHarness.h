@@ -19,6 +19,7 @@
 #include "CDIB.h"
 #include "CDIBDrawContext.h"
 #include "CFrame.h"
+#include "CGLContextInterface.h"
 #include "CRecordingDrawContext.h"
 #include "ControlSettings.h"
 #include "ControlText.h"
@@ -180,6 +181,44 @@ private:
     CDIB* dib;
     std::unique_ptr<CDIBDrawContext> drawContext;
     uint32_t background;
+};
+
+// ---- OpenGL stand-in ------------------------------------------------------------------------
+// A recording context that answers as an OpenGL context with the given scales: controls take
+// their OpenGL branches on it (layer sizes in device pixels, the glyph road for uncached text,
+// textured bitmaps), and it records what reaches the OpenGL side.
+class FakeGLContext : public CRecordingDrawContext, public CGLContextInterface {
+public:
+    FakeGLContext(const CRect& area, float drawingScale, float backingScale);
+
+    float getDrawingScale() const override { return drawingScale; }
+    float getBackingScale() const override { return backingScale; }
+    void drawStringWithFont(const char* text, const CPoint& point, const TrueTypeFont* font, uint32_t colour,
+        int glowSize, float pixelHeight) override;
+    void drawBitmapTexture(CDIB* bitmap, const CRect& rect, const CPoint& offset, uint8_t alpha, float scale,
+        float verticalScale) override;
+    void releaseTexture(CDIB* bitmap) override;
+
+    struct Glyphs {
+        std::string text;
+        CPoint point;
+        uint32_t colour;
+        int glow;
+        float size;
+    };
+    struct Texture {
+        CDIB* bitmap;
+        CRect rect;
+        CPoint offset;
+        uint8_t alpha;
+        float scale;
+    };
+    std::vector<Glyphs> glyphs;
+    std::vector<Texture> textures;
+    std::vector<CDIB*> released;
+
+private:
+    float drawingScale, backingScale;
 };
 
 // ---- bench ----------------------------------------------------------------------------------

@@ -477,7 +477,9 @@ void LineFader::renderBars(float u, BarColour bar, bool bipolar)
 bool LineFader::valuePart(float v, bool bipolar, CRect& part) const
 {
     v = std::clamp(v, 0.0f, 1.0f);
-    if (bipolar && v == getDefaultValue())
+    // A bipolar fader's default is the middle (setBipolar makes it so); drawing does not read the
+    // default, which the main thread writes.
+    if (bipolar && v == 0.5f)
         return false;
     if (isHorizontal()) {
         double a = size.left + size.width() * (bipolar ? 0.5 : 0.0);

@@ -322,6 +322,7 @@ TEST(ValueText, TypedEntryIsOneGestureWhateverCloses)
         bench.editor.setDefaultText(kTag, "12.50 dB");
         bench.editor.setTagValue(kTag, 0.3f);
         CTTText* text = bench.make();
+        text->remember();  // outlives its removal
         text->setValue(0.3f);
         ASSERT_EQ(bench.down(130, 110, kLButton | kDoubleClick), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
         ASSERT_NE(bench.field(), nullptr) << c.name;
@@ -343,6 +344,7 @@ TEST(ValueText, TypedEntryIsOneGestureWhateverCloses)
                 EXPECT_EQ(text->getText(), "12.5 dB") << c.name;  // the display comes back
             }
         }
+        text->forget();
     }
 }
 

@@ -358,6 +358,7 @@ ControlBench::ControlBench(const CRect& frameSize)
     resetControlSettings();
     services.clock.set(100000);
     frame = new CFrame(frameSize, nullptr, &editor);
+    frame->setViewTreeLock(&treeLock);
 }
 
 ControlBench::~ControlBench()

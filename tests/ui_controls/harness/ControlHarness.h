@@ -268,6 +268,17 @@ public:
     CFrame* frame = nullptr;
 
 private:
+    // The view-tree lock a drawing road installs: drawing threads in the tests hold it as the
+    // display thread does, and the toolkit's tree changes take it on the main thread.
+    class TreeLock : public CFrame::ViewTreeLock {
+    public:
+        void lock() override { mutex.lock(); }
+        void unlock() override { mutex.unlock(); }
+
+    private:
+        std::mutex mutex;
+    };
+    TreeLock treeLock;
     ScopedTextDrawer textScope{&text};
 };
 

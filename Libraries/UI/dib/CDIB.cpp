@@ -1,5 +1,6 @@
 #include "CDIB.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,20 @@
 namespace {
 // Largest pixel buffer a bitmap may ask for; beyond it the size is taken as a fault.
 constexpr size_t kMaxPixelBytes = size_t(1) << 30;
+
+std::atomic<uint64_t> lastId{0};
+std::atomic<CDIB::RetireHook> retireHook{nullptr};
+
+uint64_t nextId() { return lastId.fetch_add(1, std::memory_order_relaxed) + 1; }
 } // namespace
 
-CDIB::CDIB(int w, int h, bool hasAlpha) : CBitmap(w, h), opaque(!hasAlpha) {
+void CDIB::setRetireHook(RetireHook hook) { retireHook.store(hook, std::memory_order_release); }
+
+CDIB::CDIB(int w, int h, bool hasAlpha) : CBitmap(w, h), id(nextId()), opaque(!hasAlpha) {
   allocatePixels(hasAlpha ? kAlphaPremultipliedFirst : kAlphaNoneSkipFirst);
 }
 
-CDIB::CDIB(const uint8_t* coverage, int w, int h, uint32_t colour) : CBitmap(w, h) {
+CDIB::CDIB(const uint8_t* coverage, int w, int h, uint32_t colour) : CBitmap(w, h), id(nextId()) {
   allocatePixels(kAlphaPremultipliedFirst);
   if (!pixels || !coverage) return;
   const uint32_t b = colour & 0xFF, g = (colour >> 8) & 0xFF, r = (colour >> 16) & 0xFF;
@@ -34,7 +42,7 @@ CDIB::CDIB(const uint8_t* coverage, int w, int h, uint32_t colour) : CBitmap(w, 
   }
 }
 
-CDIB::CDIB(long resourceNumber) {
+CDIB::CDIB(long resourceNumber) : id(nextId()) {
   const std::string name = std::to_string(resourceNumber);
   std::string bytes;
   DecodedImage image;
@@ -62,7 +70,10 @@ CDIB* CDIB::fromPNG(std::string_view bytes) {
   return dib;
 }
 
-CDIB::~CDIB() { freePixels(); }
+CDIB::~CDIB() {
+  freePixels();
+  if (RetireHook hook = retireHook.load(std::memory_order_acquire)) hook(id);
+}
 
 void CDIB::allocatePixels(uint32_t alphaInfo) {
   freePixels();

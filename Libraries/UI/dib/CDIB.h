@@ -45,6 +45,13 @@ public:
   uint32_t getPixel(int x, int y) const { return row(y)[x]; }
 
   bool isOpaque() const { return opaque; }
+  // A number no other bitmap of this process has had. Caches key on it, never on the address: a
+  // bitmap made later at the address of a freed one is another bitmap.
+  uint64_t getId() const { return id; }
+  // Told the number of every bitmap destroyed, on the thread that destroys it, so that caches
+  // keyed by it can let their copies go. One hook for the process; null removes it.
+  using RetireHook = void (*)(uint64_t id);
+  static void setRetireHook(RetireHook hook);
   uint32_t getBitmapInfo() const { return bitmapInfo; }
 
   // Every write of pixels ends here: the texture of the bitmap is out of date.
@@ -69,6 +76,7 @@ protected:
   void freePixels();
 
 private:
+  const uint64_t id;
   bool opaque = false;
   uint8_t* pixels = nullptr;
   int rowBytes = 0;

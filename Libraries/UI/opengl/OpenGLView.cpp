@@ -207,16 +207,18 @@ bool OpenGLView::createGLView(const CRect& rect)
     if (!l)
         return false;
     backingScale.store(s->backingScale());
+    platform = p;
+    surface = s;
     const bool current = withContext(*s, [&] {
         if (samples > 0 && s->samples() > 0)
             glEnable(GL_MULTISAMPLE);
         glContextCreated();
     });
-    if (!current)
+    if (!current) {
+        surface.reset();
+        platform = nullptr;
         return false;
-
-    platform = p;
-    surface = s;
+    }
     l->setCallback([this] { displayLinkOutput(); });
     l->bindLock(&s->contextLock());
     link = std::move(l);
@@ -317,6 +319,22 @@ CView* OpenGLView::newCopy() const
     return new OpenGLView(*this);
 }
 
+void beginGLFrame(int width, int height, float backingScale)
+{
+    glViewport(0, 0, GLsizei(float(width) * backingScale), GLsizei(float(height) * backingScale));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // textures hold premultiplied colour
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
 // ---- OGLRender
 
 OGLRender::OGLRender(const CRect& rect, CControlListener*, int32_t, CFrame* frame, const TrueTypeFont* font,
@@ -366,19 +384,7 @@ void OGLRender::render()
     if (!rootFrame)
         return;
     const float b = getBackingScale();
-    const int w = int(getWidth()), h = int(getHeight());
-    glViewport(0, 0, GLsizei(float(w) * b), GLsizei(float(h) * b));
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, h, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // textures hold premultiplied colour
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    beginGLFrame(int(getWidth()), int(getHeight()), b);
 
     if (!context)
         context = new CGLContext(rootFrame, defaultFont);

@@ -134,6 +134,11 @@ private:
     GLViewTreeLock* treeLock = nullptr;
 };
 
+// The GL state every frame starts from, the context current: a viewport of width x height points
+// in device pixels, a projection in points with y down, blending for premultiplied colour,
+// textures modulated by the colour; cleared to opaque black.
+void beginGLFrame(int width, int height, float backingScale);
+
 // A frame that draws itself into the OpenGL context (the OpenGL root frame); other frames are
 // drawn as a plain view tree.
 class GLDrawnFrame {

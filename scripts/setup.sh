@@ -9,7 +9,7 @@ packages=(
   juce-modules-source-data
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri
-  fonts-open-sans locales
+  fonts-open-sans fonts-dejavu-core locales
   libdeflate-dev
   libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils xdotool zenity
   python3 python3-fonttools fonts-font-awesome

@@ -12,7 +12,7 @@
 namespace {
 // Widest atlas row made; glyphs that would reach beyond it keep empty records.
 constexpr int kMaxAtlasWidth = 16384;
-constexpr int kMaxAtlasHeight = 4096;
+constexpr int kMaxAtlasHeight = 2048;
 
 uint32_t atlasCodePoint(int code) {
   switch (code) {

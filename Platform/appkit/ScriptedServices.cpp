@@ -28,6 +28,8 @@ ScriptedTextField::~ScriptedTextField()
 void ScriptedTextField::setText(const std::string& utf8)
 {
     model.setText(utf8);
+    if (client)
+        client->textFieldChanged();
 }
 
 void ScriptedTextField::getSelection(int& start, int& end) const

@@ -49,7 +49,8 @@ public:
     void setRect(const Rect& r) override { rect = r; }
     bool handleKey(const VstKeyCode& key) override;
 
-    // Test side: type characters, press a virtual key, leave the field.
+    // setText tells the client, as an edit would. Test side: type characters, press a virtual
+    // key, leave the field.
     void type(const std::string& utf8);
     void press(unsigned char virtualKey, unsigned char modifiers = 0);
     void end(TextFieldEnd how);

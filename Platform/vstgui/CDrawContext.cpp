@@ -78,6 +78,8 @@ CRect& CDrawContext::getClipRect(CRect& out) const
 
 void CDrawContext::resetClipRect()
 {
+    if (frame)
+        drawArea = CRect(0, 0, frame->getWidth(), frame->getHeight());  // the frame may have been resized
     clipRect = drawArea;
 }
 

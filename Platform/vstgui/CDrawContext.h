@@ -49,7 +49,8 @@ public:
     virtual void drawEllipse(const CRect& rect, CDrawStyle style = kDrawStroked);
 
     // Beyond the primitives above.
-    // Part of a bitmap: the pixels from srcOffset on fill dest (clipped), at the given opacity.
+    // Part of a bitmap, unscaled: its pixels from srcOffset on fill dest (clipped), at the
+    // given opacity.
     virtual void drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& srcOffset = CPoint(),
         uint8_t alpha = 255);
     // UTF-8 text aligned across rect and centred vertically, in the current font and font
@@ -78,7 +79,7 @@ public:
     CRect& getClipRect(CRect& out) const;
     // The clip rectangle as stored, with the offset added.
     const CRect& getAbsoluteClipRect() const { return clipRect; }
-    // Clip to the whole drawing area (the frame's size, or the area given at construction).
+    // Clip to the whole drawing area: the frame's current size, or the area set.
     void resetClipRect();
     void setDrawArea(const CRect& area) { drawArea = area; }
     const CRect& getDrawArea() const { return drawArea; }

@@ -1,5 +1,6 @@
 #include "COptionMenu.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -51,15 +52,13 @@ COptionMenu::COptionMenu(const CRect& size, CControlListener* l, int32_t t, CBit
 {
     listener = l;
     tag = t;
-    setValue(-1);  // no entry yet
-    setMin(-1);
-    setMax(-1);
+    setMax(0);
     if (bgWhenClick)
         bgWhenClick->remember();
 }
 
 COptionMenu::COptionMenu(const COptionMenu& other)
-    : CParamDisplay(other), currentIndex(other.currentIndex.load()), bgWhenClick(other.bgWhenClick)
+    : CParamDisplay(other), bgWhenClick(other.bgWhenClick)
 {
     for (const CMenuItem* e : other.entries)
         entries.push_back(new CMenuItem(*e));
@@ -77,23 +76,23 @@ COptionMenu::~COptionMenu()
 
 CMenuItem* COptionMenu::addEntry(const char* title, int32_t index, int32_t itemFlags)
 {
+    CViewTreeGuard guard(attachedFlag ? frame : nullptr);  // drawing reads the entries
     auto* item = new CMenuItem(title, itemFlags);
     if (index < 0 || index >= int32_t(entries.size()))
         entries.push_back(item);
     else
         entries.insert(entries.begin() + index, item);
     setMax(float(entries.size()) - 1);
-    setMin(0);
     setDirty(true);
     return item;
 }
 
 CMenuItem* COptionMenu::addEntry(COptionMenu* submenu, const char* title)
 {
+    CViewTreeGuard guard(attachedFlag ? frame : nullptr);  // drawing reads the entries
     auto* item = new CMenuItem(title, CMenuItem::kNoFlags, submenu);
     entries.push_back(item);
     setMax(float(entries.size()) - 1);
-    setMin(0);
     setDirty(true);
     return item;
 }
@@ -107,23 +106,24 @@ bool COptionMenu::removeEntry(int32_t index)
 {
     if (index < 0 || index >= int32_t(entries.size()))
         return false;
+    CViewTreeGuard guard(attachedFlag ? frame : nullptr);
     delete entries[size_t(index)];
     entries.erase(entries.begin() + index);
-    setMax(float(entries.size()) - 1);
-    if (currentIndex.load() >= int32_t(entries.size()))
-        currentIndex.store(int32_t(entries.size()) - 1);
+    setMax(std::max(0.f, float(entries.size()) - 1));
+    if (!entries.empty() && getValue() >= float(entries.size()))
+        CControl::setValue(float(entries.size()) - 1);
     setDirty(true);
     return true;
 }
 
 bool COptionMenu::removeAllEntry()
 {
+    CViewTreeGuard guard(attachedFlag ? frame : nullptr);
     for (CMenuItem* e : entries)
         delete e;
     entries.clear();
-    currentIndex.store(-1);
-    setMin(-1);
-    setMax(-1);
+    CControl::setValue(0);
+    setMax(0);
     setDirty(true);
     return true;
 }
@@ -140,12 +140,14 @@ CMenuItem* COptionMenu::getEntry(int32_t index) const
 
 CMenuItem* COptionMenu::getCurrent() const
 {
-    return getEntry(currentIndex.load());
+    return getEntry(getCurrentIndex());
 }
 
 int32_t COptionMenu::getCurrentIndex() const
 {
-    return currentIndex.load();
+    const float v = getValue();
+    const int32_t index = v >= 0 ? int32_t(v) : -1;
+    return index < int32_t(entries.size()) ? index : -1;
 }
 
 bool COptionMenu::setCurrent(int32_t index, bool countSeparator)
@@ -163,7 +165,6 @@ bool COptionMenu::setCurrent(int32_t index, bool countSeparator)
     }
     if (index < 0 || index >= int32_t(entries.size()))
         return false;
-    currentIndex.store(index);
     CControl::setValue(float(index));
     setDirty(true);
     return true;
@@ -198,14 +199,12 @@ COptionMenu* COptionMenu::getLastItemMenu(int32_t& index) const
 void COptionMenu::setValue(float v)
 {
     CControl::setValue(v);
-    const int32_t index = int32_t(v);
-    currentIndex.store(index >= 0 && index < int32_t(entries.size()) ? index : -1);
 }
 
 std::vector<appkit::MenuItem> COptionMenu::buildPopupItems() const
 {
     std::vector<appkit::MenuItem> items;
-    const int32_t current = currentIndex.load();
+    const int32_t current = getCurrentIndex();
     for (size_t i = 0; i < entries.size(); ++i) {
         const CMenuItem* e = entries[i];
         appkit::MenuItem item;
@@ -272,7 +271,7 @@ void COptionMenu::takeFocus()
     lastMenu = nullptr;
     appkit::PopupMenuRequest request;
     request.items = buildPopupItems();
-    request.currentIndex = currentIndex.load();
+    request.currentIndex = getCurrentIndex();
     CPoint where(size.left, size.bottom);
     localToFrame(where);
     if (frame) {

@@ -2,7 +2,8 @@
 // A pop-up menu control: a list of entries (with flags and submenus) whose current entry it
 // shows. A click (or takeFocus) opens the platform popup; the chosen entry becomes the value of
 // the menu it belongs to, and that menu's listener hears of it (a submenu without a listener
-// reports through the top menu, see getLastItemMenu).
+// reports through the top menu, see getLastItemMenu). Changes of the entries of a menu in the
+// tree take the frame's view-tree lock, as drawing reads them.
 #include <atomic>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ public:
     virtual bool removeAllEntry();
     virtual int32_t getNbEntries() const;
     virtual CMenuItem* getEntry(int32_t index) const;
-    // The current entry (the one the value selects), or null.
+    // The current entry: the one the value selects (value 0: the first), or null.
     virtual CMenuItem* getCurrent() const;
     virtual int32_t getCurrentIndex() const;
     // Selects an entry without telling the listener; false for an index outside the entries.
@@ -102,7 +103,6 @@ protected:
     void applyChoice(const std::vector<int>& path);
 
     std::vector<CMenuItem*> entries;
-    std::atomic<int32_t> currentIndex{-1};
     CBitmap* bgWhenClick = nullptr;
     int32_t lastResult = -1;
     COptionMenu* lastMenu = nullptr;

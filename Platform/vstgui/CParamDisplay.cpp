@@ -12,7 +12,21 @@ CParamDisplay::CParamDisplay(const CRect& size, CBitmap* background, int32_t sty
     setTransparency(false);
 }
 
-CParamDisplay::CParamDisplay(const CParamDisplay& other) = default;
+CParamDisplay::CParamDisplay(const CParamDisplay& other)
+    : CControl(other),
+      style(other.style),
+      horiTxtAlign(other.horiTxtAlign),
+      fontName(other.fontName),
+      fontSize(other.fontSize),
+      fontColor(other.fontColor.load()),
+      backColor(other.backColor.load()),
+      frameColor(other.frameColor.load()),
+      shadowColor(other.shadowColor.load()),
+      textTransparent(other.textTransparent),
+      stringConvert(other.stringConvert),
+      stringConvertData(other.stringConvertData)
+{
+}
 
 void CParamDisplay::setFont(const char* name, CCoord size)
 {

@@ -2,6 +2,7 @@
 // Text displays: CParamDisplay shows its value as text, CTextLabel a fixed text. Both draw a
 // background bitmap or colour, an optional frame and the text through the context's text entry
 // point in their font and colours.
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -51,10 +52,11 @@ protected:
     CHoriTxtAlign horiTxtAlign = kCenterText;
     std::string fontName = "Helvetica";
     CCoord fontSize = 12;
-    CColor fontColor{0xFFFFFFFFu};
-    CColor backColor{0xFF000000u};
-    CColor frameColor{0xFF000000u};
-    CColor shadowColor{0xFF808080u};
+    // Colours may change while another thread draws.
+    std::atomic<CColor> fontColor{CColor(0xFFFFFFFFu)};
+    std::atomic<CColor> backColor{CColor(0xFF000000u)};
+    std::atomic<CColor> frameColor{CColor(0xFF000000u)};
+    std::atomic<CColor> shadowColor{CColor(0xFF808080u)};
     bool textTransparent = false;
     StringConvert stringConvert = nullptr;
     void* stringConvertData = nullptr;

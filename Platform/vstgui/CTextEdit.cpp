@@ -113,14 +113,15 @@ void CTextEdit::endEdit()
 
 void CTextEdit::takeFocus()
 {
+    dropRetiredField();
     if (field)
         return;
     appkit::TextFieldRequest request;
     request.text = getText();
     request.fontName = fontName;
     request.fontSize = fontSize;
-    request.textColour = fontColor.value;
-    request.backColour = backColor.value;
+    request.textColour = fontColor.load().value;
+    request.backColour = backColor.load().value;
     request.alignment = horiTxtAlign;
     if (frame) {
         request.parentWindow = frame->getSystemWindow();
@@ -143,10 +144,17 @@ void CTextEdit::takeFocus()
 void CTextEdit::closeField()
 {
     editing.store(false, std::memory_order_release);
+    // A field that is calling us goes when its call is over.
     if (fieldCallDepth > 0)
         retiredField = std::move(field);
     else
         field.reset();
+}
+
+void CTextEdit::dropRetiredField()
+{
+    if (fieldCallDepth == 0)
+        retiredField.reset();
 }
 
 void CTextEdit::looseFocus()
@@ -173,6 +181,14 @@ void CTextEdit::textFieldChanged()
 }
 
 void CTextEdit::textFieldEnded(appkit::TextFieldEnd how)
+{
+    // The field called: it is closed after the call at the earliest.
+    ++fieldCallDepth;
+    endFromField(how);
+    --fieldCallDepth;
+}
+
+void CTextEdit::endFromField(appkit::TextFieldEnd how)
 {
     endReason = how;
     if (!field)
@@ -206,13 +222,13 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& butt
 
 int32_t CTextEdit::onKeyDown(VstKeyCode& keyCode)
 {
+    dropRetiredField();
     if (!field)
         return kKeyNotHandled;
     ++fieldCallDepth;
     bool used = field->handleKey(keyCode);
     --fieldCallDepth;
-    if (fieldCallDepth == 0)
-        retiredField.reset();
+    dropRetiredField();
     return used ? kKeyHandled : kKeyNotHandled;
 }
 
@@ -228,6 +244,7 @@ void CTextEdit::setViewSize(const CRect& rect, bool invalidate)
 
 bool CTextEdit::removed(CView* p)
 {
+    dropRetiredField();
     if (field) {
         endReason = appkit::TextFieldEnd::Escape;
         closeField();
@@ -261,11 +278,11 @@ void CTextEdit::draw(CDrawContext* context)
         context->setFillColor(CColor(0xFF7F7F7Fu));
         context->drawRect(CRect(caretX, size.top + 1, caretX + context->getStringWidth(selected.c_str()), size.bottom - 1), kDrawFilled);
     } else {
-        context->setFrameColor(fontColor);
+        context->setFrameColor(fontColor.load());
         context->moveTo(CPoint(caretX, size.top + 2));
         context->lineTo(CPoint(caretX, size.bottom - 2));
     }
-    context->setFontColor(fontColor);
+    context->setFontColor(fontColor.load());
     context->drawStringInRect(live, CRect(x, size.top, x + textWidth, size.bottom), kLeftText);
     setDirty(false);
 }

@@ -58,8 +58,10 @@ protected:
     void textFieldChanged() override;
     void textFieldEnded(appkit::TextFieldEnd how) override;
 
+    void endFromField(appkit::TextFieldEnd how);
     void updateLiveState();
     void closeField();
+    void dropRetiredField();
 
     mutable std::mutex textMutex;
     std::string text;

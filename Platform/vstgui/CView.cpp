@@ -171,7 +171,7 @@ int32_t CView::onKeyUp(VstKeyCode&) { return kKeyNotHandled; }
 
 void CView::setViewSize(const CRect& rect, bool invalidate)
 {
-    CViewTreeGuard guard(frame);
+    CViewTreeGuard guard(attachedFlag ? frame : nullptr);
     if (invalidate)
         invalidRect(size);
     size = rect;

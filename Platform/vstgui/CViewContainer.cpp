@@ -7,7 +7,9 @@
 #include "CDrawContext.h"
 #include "CFrame.h"
 
-CViewContainer::TreeGuard::TreeGuard(const CViewContainer* container) : frame(container->frame)
+// A container outside the tree is drawn by nobody, and its frame may be gone.
+CViewContainer::TreeGuard::TreeGuard(const CViewContainer* container)
+    : frame(container->attachedFlag ? container->frame : nullptr)
 {
     if (frame)
         frame->lockViewTree();

@@ -93,13 +93,24 @@ TEST(MeasureText, WidthsHeightsAndKerning) {
 }
 
 TEST(MeasureText, KernedPairsAreNarrower) {
-  REQUIRE_TEST_FONT();
-  const TrueTypeFont* font = testFont();
-  const float scale = font->scaleForPixelHeight(13);
-  const int kern = stbtt_GetCodepointKernAdvance(font->info(), 'A', 'V');
-  if (kern == 0) GTEST_SKIP() << "the font does not kern A V";
-  EXPECT_LT(width("AV"), width("A") + width("V"));
-  EXPECT_NEAR(width("AV"), width("A") + width("V") + kern * scale, 1e-3);
+  // OpenSans keeps its pairs where the rasteriser does not read them; DejaVu Sans (Debian
+  // fonts-dejavu-core) has a kerning table it reads.
+  std::unique_ptr<TrueTypeFont> kerned;
+  for (const char* path : {kTestFontPath, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+    kerned = TrueTypeFont::fromFile(path);
+    if (kerned && stbtt_GetCodepointKernAdvance(kerned->info(), 'A', 'V') != 0) break;
+    kerned.reset();
+  }
+  if (!kerned) GTEST_SKIP() << "no installed test font kerns A V";
+  auto w = [&](const char* text) {
+    float width = 0;
+    measureText(kerned.get(), text, &width, nullptr, 13);
+    return width;
+  };
+  const float scale = kerned->scaleForPixelHeight(13);
+  const int kern = stbtt_GetCodepointKernAdvance(kerned->info(), 'A', 'V');
+  EXPECT_LT(w("AV"), w("A") + w("V"));
+  EXPECT_NEAR(w("AV"), w("A") + w("V") + kern * scale, 1e-3);
 }
 
 // Column ranges that hold ink, left to right.

@@ -10,6 +10,8 @@
 #include "PngIO.h"
 
 namespace {
+std::atomic<BitmapDrawHook> drawHook{nullptr};
+std::atomic<bool> drawHookEnabled{false};
 // Largest pixel buffer a bitmap may ask for; beyond it the size is taken as a fault.
 constexpr size_t kMaxPixelBytes = size_t(1) << 30;
 
@@ -74,6 +76,18 @@ CDIB::~CDIB() {
   freePixels();
   if (RetireHook hook = retireHook.load(std::memory_order_acquire)) hook(id);
 }
+
+void CDIB::draw(CDrawContext* context, const CRect& rect, const CPoint& offset) {
+  if (drawHookEnabled.load(std::memory_order_acquire)) {
+    if (BitmapDrawHook hook = drawHook.load(std::memory_order_acquire); hook && hook(this, context, rect, offset))
+      return;
+  }
+  CBitmap::draw(context, rect, offset);
+}
+
+void CDIB::setDrawHook(BitmapDrawHook hook) { drawHook.store(hook, std::memory_order_release); }
+void CDIB::setDrawHookEnabled(bool enabled) { drawHookEnabled.store(enabled, std::memory_order_release); }
+BitmapDrawHook CDIB::getDrawHook() { return drawHook.load(std::memory_order_acquire); }
 
 void CDIB::allocatePixels(uint32_t alphaInfo) {
   freePixels();

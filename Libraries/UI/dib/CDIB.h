@@ -8,6 +8,13 @@
 
 #include "CBitmap.h"
 
+class CDIB;
+class CDrawContext;
+
+// A drawing road that may draw a pixel bitmap in place of the toolkit (the OpenGL road); answers
+// true when it drew.
+using BitmapDrawHook = bool (*)(CDIB* bitmap, CDrawContext* context, const CRect& rect, const CPoint& offset);
+
 class CDIB : public CBitmap {
 public:
   // Alpha information of the pixel layout: premultiplied alpha, or none (opaque, alpha byte unused).
@@ -29,6 +36,14 @@ public:
 
   CDIB(const CDIB&) = delete;
   CDIB& operator=(const CDIB&) = delete;
+
+  // First the installed draw hook while hooks are enabled; when it did not draw, the toolkit's
+  // bitmap drawing (CDrawContext::drawBitmap).
+  void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint()) override;
+  // Process-wide: the hook, and whether it is used (the editor enables its frame hooks).
+  static void setDrawHook(BitmapDrawHook hook);
+  static void setDrawHookEnabled(bool enabled);
+  static BitmapDrawHook getDrawHook();
 
   // A bitmap decoded from PNG bytes (alpha premultiplied); null when the bytes do not decode.
   static CDIB* fromPNG(std::string_view bytes);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "CDIB.h"
+#include "CGLContextInterface.h"
 
 namespace {
 
@@ -24,16 +25,17 @@ bool allFinite(std::initializer_list<float> values) {
 // rows are cut into bands [k, k + 1], the polygon is clipped to the band, and for each column the
 // clipped edges' parts inside [j, j + 1] add (ya + yb)(xb - xa); half the magnitude is the area.
 template <typename Visit>
-void scanPolygon(int width, int height, const DibPoint* points, int count, Visit&& visit) {
-  if (count < 3 || width <= 0 || height <= 0) return;
+void scanPolygon(const DibClip& area, const DibPoint* points, int count, Visit&& visit) {
+  const int x0 = area.left, y0 = area.top, width = area.right, height = area.bottom;
+  if (count < 3 || width <= x0 || height <= y0) return;
   double minY = points[0].y, maxY = points[0].y;
   for (int i = 0; i < count; ++i) {
     if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return;
     minY = std::min(minY, double(points[i].y));
     maxY = std::max(maxY, double(points[i].y));
   }
-  const int row0 = floorClamped(minY, 0, height);
-  const int row1 = ceilClamped(maxY, 0, height);
+  const int row0 = floorClamped(minY, y0, height);
+  const int row1 = ceilClamped(maxY, y0, height);
 
   struct P {
     double x, y;
@@ -72,8 +74,8 @@ void scanPolygon(int width, int height, const DibPoint* points, int count, Visit
       minX = std::min(minX, p.x);
       maxX = std::max(maxX, p.x);
     }
-    const int c0 = floorClamped(minX, 0, width);
-    const int c1 = ceilClamped(maxX, 0, width);
+    const int c0 = floorClamped(minX, x0, width);
+    const int c1 = ceilClamped(maxX, x0, width);
     if (c0 >= c1) continue;
     std::fill(acc.begin() + c0, acc.begin() + c1, 0.0);
     const size_t n = tmp.size();
@@ -83,8 +85,8 @@ void scanPolygon(int width, int height, const DibPoint* points, int count, Visit
       if (a.x == b.x) continue;  // vertical: no area below it
       const double slope = (b.y - a.y) / (b.x - a.x);
       const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
-      const int j0 = std::max(c0, floorClamped(lo, 0, width));
-      const int j1 = std::min(c1 - 1, ceilClamped(hi, 0, width) - 1);
+      const int j0 = std::max(c0, floorClamped(lo, x0, width));
+      const int j1 = std::min(c1 - 1, ceilClamped(hi, x0, width) - 1);
       for (int j = j0; j <= j1; ++j) {
         const double xa = std::clamp(a.x, double(j), double(j + 1));
         const double xb = std::clamp(b.x, double(j), double(j + 1));
@@ -104,6 +106,12 @@ inline void mixOpaque(uint8_t* p, int red, int green, int blue, double coverage,
   p[1] = uint8_t(p[1] + ((K * (green - p[1])) >> 16));
   p[2] = uint8_t(p[2] + ((K * (red - p[2])) >> 16));
   p[3] = 255;
+}
+
+DibClip wholeBitmap(const CDIB* b) { return {0, 0, b->getWidth(), b->getHeight()}; }
+
+DibClip intersect(const DibClip& a, const DibClip& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
 uint8_t* pixelAt(CDIB* b, int x, int y) {
@@ -155,12 +163,18 @@ void drawDibLine(CDIB* bitmap, int x0, int y0, int x1, int y1, uint32_t colour) 
 }
 
 void fillPolygonAA(CDIB* bitmap, const DibPoint* points, int count, int red, int green, int blue, float alpha) {
+  if (!drawable(bitmap)) return;
+  fillPolygonAA(bitmap, points, count, red, green, blue, alpha, wholeBitmap(bitmap));
+}
+
+void fillPolygonAA(CDIB* bitmap, const DibPoint* points, int count, int red, int green, int blue, float alpha,
+                   const DibClip& clip) {
   if (!drawable(bitmap) || !points || count < 3 || !(alpha > 0.0f)) return;
   red = channel(red);
   green = channel(green);
   blue = channel(blue);
   const double a = std::min(1.0f, alpha);
-  scanPolygon(bitmap->getWidth(), bitmap->getHeight(), points, count, [&](int x, int y, double coverage) {
+  scanPolygon(intersect(clip, wholeBitmap(bitmap)), points, count, [&](int x, int y, double coverage) {
     const int F = int(coverage * a * 65536.0);
     if (F < 257) return;
     uint8_t* p = pixelAt(bitmap, x, y);
@@ -333,7 +347,7 @@ void drawThickLineAA(CDIB* bitmap, int red, int green, int blue, float x0, float
                             {float(x0 - k * dy), float(y0 + k * dx)},
                             {float(x1 - k * dy), float(y1 + k * dx)},
                             {float(x1 + k * dy), float(y1 - k * dx)}};
-  scanPolygon(bitmap->getWidth(), bitmap->getHeight(), quad, 4, [&](int x, int y, double coverage) {
+  scanPolygon(wholeBitmap(bitmap), quad, 4, [&](int x, int y, double coverage) {
     mixOpaque(pixelAt(bitmap, x, y), red, green, blue, coverage, alpha);
   });
   bitmap->pixelsChanged();
@@ -404,4 +418,20 @@ CDIB* makeCornerBitmapAtScale(float b, float width, float height, float radius, 
   fillPolygonAA(dib, points.data(), int(points.size()), colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF,
                 fillAlpha(colour));
   return dib;
+}
+
+CDIB* makeRoundRectBitmap(CDrawContext* context, float width, float height, float radius, uint32_t fillColour,
+                          uint32_t strokeColour, int corners) {
+  return makeRoundRectBitmapAtScale(getContextBackingScale(context), width, height, radius, fillColour, strokeColour,
+                                    corners);
+}
+
+CDIB* makeSmoothRoundRectBitmap(CDrawContext* context, float width, float height, float radius, uint32_t fillColour,
+                                uint32_t strokeColour, float strokeWidth, int corners) {
+  return makeSmoothRoundRectBitmapAtScale(getContextBackingScale(context), width, height, radius, fillColour,
+                                          strokeColour, strokeWidth, corners);
+}
+
+CDIB* makeCornerBitmap(CDrawContext* context, float width, float height, float radius, uint32_t colour) {
+  return makeCornerBitmapAtScale(getContextBackingScale(context), width, height, radius, colour);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CDIB;
+class CDrawContext;
 
 struct DibPoint {
   float x = 0, y = 0;
@@ -15,9 +16,17 @@ struct DibPoint {
 // 16-23. Sets red, green and blue of each pixel and leaves its alpha alone.
 void drawDibLine(CDIB* bitmap, int x0, int y0, int x1, int y1, uint32_t colour);
 
-// Anti-aliased polygon fill with exact area coverage per pixel, alpha 0..1, blended premultiplied.
+// Whole pixels [left, right) x [top, bottom) a rasteriser may write.
+struct DibClip {
+  int left, top, right, bottom;
+};
+
+// Anti-aliased polygon fill with exact area coverage per pixel, alpha 0..1, blended premultiplied;
+// optionally limited to a clip.
 void fillPolygonAA(CDIB* bitmap, const DibPoint* points, int count, int red, int green, int blue,
                    float alpha);
+void fillPolygonAA(CDIB* bitmap, const DibPoint* points, int count, int red, int green, int blue, float alpha,
+                   const DibClip& clip);
 
 // Corner flags of rounded rectangles: bit 0 rounds the two top corners, bit 1 the two bottom ones.
 enum : int { kRoundTop = 1, kRoundBottom = 2, kRoundAll = 3 };
@@ -45,6 +54,13 @@ void drawThickLineAA(CDIB* bitmap, int red, int green, int blue, float x0, float
 // 8 bottom-right) so that square layers look slightly rounded.
 enum : int { kFadeTopLeft = 1, kFadeTopRight = 2, kFadeBottomLeft = 4, kFadeBottomRight = 8 };
 void fadeDibCorners(CDIB* bitmap, int cornerMask);
+
+// Rounded-rectangle bitmaps for a context: at its backing scale (getContextBackingScale).
+CDIB* makeRoundRectBitmap(CDrawContext* context, float width, float height, float radius, uint32_t fillColour,
+                          uint32_t strokeColour, int corners);
+CDIB* makeSmoothRoundRectBitmap(CDrawContext* context, float width, float height, float radius, uint32_t fillColour,
+                                uint32_t strokeColour, float strokeWidth, int corners);
+CDIB* makeCornerBitmap(CDrawContext* context, float width, float height, float radius, uint32_t colour);
 
 // Rounded-rectangle bitmaps at a backing scale b (device pixels per layout unit): (int(width x b) + 1)
 // by (int(height x b) + 1) pixels with alpha, scale b. Colours read with red in bits 0-7, green 8-15,

@@ -141,6 +141,34 @@ TEST(GLBitmap, ANewBitmapNeverShowsTheTextureOfAFreedOne)
     }
 }
 
+TEST(GLBitmap, EveryContextSeesAChangeOfASharedBitmap)
+{
+    DrawTarget first(4, 4), second(4, 4);
+    ASSERT_TRUE(first.ok() && second.ok());
+    Bitmap shared(new CDIB(4, 4, true));
+    shared->fill(dibPixel(255, 0, 0));
+    auto drawIn = [&](DrawTarget& t) {
+        t.resume();
+        t.restart();
+        t.ctx().drawBitmap(shared.get(), CRect(0, 0, 4, 4));
+        const uint32_t p = t.read().pixel(2, 2);
+        t.suspend();
+        return p;
+    };
+    // Both targets start out held by this thread: take turns from here.
+    first.suspend();
+    second.suspend();
+    EXPECT_EQ(drawIn(first), rgb(255, 0, 0));
+    EXPECT_EQ(drawIn(second), rgb(255, 0, 0));
+    shared->fill(dibPixel(0, 0, 255));
+    EXPECT_EQ(drawIn(second), rgb(0, 0, 255)); // uploads and clears the flag ...
+    EXPECT_EQ(drawIn(first), rgb(0, 0, 255));  // ... which must not hide the change from the other
+    EXPECT_EQ(first.ctx().uploadCount(), 2u);
+    EXPECT_EQ(second.ctx().uploadCount(), 2u);
+    first.resume();
+    second.resume(); // the destructors let go of both
+}
+
 TEST(GLBitmap, ScaledBitmapsMapTexelsToDevicePixelsAndSnapOutwards)
 {
     DrawTarget t(20, 20, 2.0f);

@@ -49,8 +49,10 @@ DrawTarget::DrawTarget(int w, int h, float b, const TrueTypeFont* font) : width(
 
 DrawTarget::~DrawTarget()
 {
+    if (glSurface)
+        glSurface->makeCurrent();
     if (context)
-        context->forget(); // deletes its textures: still current here
+        context->forget(); // deletes its textures, with its context current
     if (rootFrame)
         rootFrame->forget();
     if (glSurface)
@@ -60,6 +62,17 @@ DrawTarget::~DrawTarget()
 void DrawTarget::restart()
 {
     beginGLFrame(width, height, scale);
+}
+
+void DrawTarget::suspend()
+{
+    glSurface->unlock();
+}
+
+void DrawTarget::resume()
+{
+    glSurface->lock();
+    EXPECT_TRUE(glSurface->makeCurrent());
 }
 
 glp::PixelImage DrawTarget::read()

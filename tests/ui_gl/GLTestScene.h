@@ -65,6 +65,9 @@ public:
     glp::Surface& surface() { return *glSurface; }
     // Clears to black again with the frame state set up afresh.
     void restart();
+    // Lets go of the context (another target may draw on this thread), and takes it again.
+    void suspend();
+    void resume();
     glp::PixelImage read();
 
 private:

@@ -191,3 +191,34 @@ TEST_F(LockRuleTest, DestroyingTheFrameWhileItIsDrawnIsClean)
     }
     resetResources();
 }
+
+TEST_F(LockRuleTest, TwoEditorsDrawOneSharedBitmapEachOnItsOwnThread)
+{
+    CDIB* shared = new CDIB(8, 8, true);
+    shared->fill(0xFF3060C0u);
+    class SharedBitmapView : public CControl {
+    public:
+        SharedBitmapView(const CRect& size, CDIB* bitmap) : CControl(size), bitmap(bitmap) {}
+        void draw(CDrawContext* context) override
+        {
+            bitmap->draw(context, CRect(size.left, size.top, size.left + 8, size.top + 8));
+            setDirty(false);
+        }
+        CDIB* bitmap;
+    };
+    {
+        Rig first, second;
+        ASSERT_TRUE(first.render->isCreated() && second.render->isCreated());
+        auto* a = new SharedBitmapView(CRect(0, 0, 20, 20), shared);
+        auto* b = new SharedBitmapView(CRect(0, 0, 20, 20), shared);
+        first.frame->addView(a);
+        second.frame->addView(b);
+        for (int i = 0; i < 200; ++i) {
+            a->setValue(float(i % 2));
+            b->setValue(float(i % 2));
+            std::this_thread::sleep_for(200us);
+        }
+        EXPECT_TRUE(eventually([&] { return first.render->framesDrawn() > 5 && second.render->framesDrawn() > 5; }));
+    }
+    shared->forget();
+}

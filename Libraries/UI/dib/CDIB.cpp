@@ -91,7 +91,7 @@ BitmapDrawHook CDIB::getDrawHook() { return drawHook.load(std::memory_order_acqu
 
 void CDIB::allocatePixels(uint32_t alphaInfo) {
   freePixels();
-  dirty = 1;
+  setDirty(true);
   bitmapInfo = alphaInfo | kByteOrder32Little;
   if (width <= 0 || height <= 0 || size_t(width) > kMaxPixelBytes / 4 / size_t(height)) {
     if (width > 0 && height > 0) std::fputs("Memory not allocated!", stderr);

@@ -192,8 +192,8 @@ void CGLContext::deleteTextures()
 {
     glBindTexture(GL_TEXTURE_2D, 0);
     for (const auto& [id, texture] : textures)
-        if (texture)
-            glDeleteTextures(1, &texture);
+        if (texture.name)
+            glDeleteTextures(1, &texture.name);
     textures.clear();
     std::lock_guard guard(retiredMutex);
     retired.clear();
@@ -205,15 +205,21 @@ void CGLContext::releaseBakedFonts()
     pixelFont.reset();
 }
 
-void CGLContext::releaseTexture(const CDIB* bitmap)
+void CGLContext::releaseTexture(CDIB* bitmap)
 {
     if (!bitmap)
         return;
     auto it = textures.find(bitmap->getId());
-    if (it == textures.end() || !it->second)
+    if (it == textures.end() || !it->second.name)
         return;
-    glDeleteTextures(1, &it->second);
+    glDeleteTextures(1, &it->second.name);
     textures.erase(it);
+}
+
+void CGLContext::drawBitmapTexture(CDIB* bitmap, const CRect& rect, const CPoint& offset, uint8_t alpha, float s,
+                                   float verticalScale)
+{
+    ::drawBitmapTexture(this, bitmap, rect, offset, alpha, s, verticalScale);
 }
 
 void CGLContext::collectRetiredTextures()
@@ -229,8 +235,8 @@ void CGLContext::collectRetiredTextures()
         auto it = textures.find(id);
         if (it == textures.end())
             continue;
-        if (it->second)
-            glDeleteTextures(1, &it->second);
+        if (it->second.name)
+            glDeleteTextures(1, &it->second.name);
         textures.erase(it);
     }
 }
@@ -251,28 +257,31 @@ GLuint CGLContext::bindBitmapTexture(CDIB* bitmap)
     if (!bitmap || !bitmap->hasPixels())
         return 0;
     collectRetiredTextures();
-    GLuint& texture = textures[bitmap->getId()];
-    if (!texture) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
+    Texture& texture = textures[bitmap->getId()];
+    if (!texture.name) {
+        glGenTextures(1, &texture.name);
+        glBindTexture(GL_TEXTURE_2D, texture.name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, textureFilter());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, textureFilter());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        bitmap->setDirty(true);
+        texture.version = 0; // nothing uploaded yet
     } else {
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, texture.name);
     }
-    if (bitmap->isDirty()) {
+    // The version read before the upload: a change made meanwhile is uploaded next time.
+    const uint64_t version = bitmap->getVersion();
+    if (texture.version != version) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap->getRowBytes() / 4);
         glTexImage2D(GL_TEXTURE_2D, 0, bitmap->isOpaque() ? GL_RGB8 : GL_RGBA8, bitmap->getWidth(),
                      bitmap->getHeight(), 0, GL_BGRA, GL_UNSIGNED_BYTE, bitmap->getPixels());
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        texture.version = version;
         bitmap->setDirty(false);
         ++uploads;
     }
-    return texture;
+    return texture.name;
 }
 
 // ---- primitives
@@ -394,7 +403,7 @@ void CGLContext::drawString(const char* utf8, const CPoint& point, bool)
 void CGLContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& srcOffset, uint8_t alpha)
 {
     if (auto* dib = dynamic_cast<CDIB*>(bitmap))
-        drawBitmapTexture(this, dib, dest, srcOffset, alpha, 1.0f, 1.0f);
+        ::drawBitmapTexture(this, dib, dest, srcOffset, alpha, 1.0f, 1.0f);
 }
 
 // ---- text

@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "CDrawContext.h"
+#include "CGLContextInterface.h"
 
 class BakedFont;
 class BakedPixelFont;
 class CDIB;
 class TrueTypeFont;
 
-class CGLContext : public CDrawContext {
+class CGLContext : public CDrawContext, public CGLContextInterface {
 public:
     CGLContext(CFrame* frame, const TrueTypeFont* defaultFont);
     ~CGLContext() override;
@@ -53,8 +54,8 @@ public:
     // goes through a glyph atlas in the colour as given (an alpha byte of 0 adds the text onto the
     // background); text with bytes of 0x80 and above through a text image, opaque, with a glow of
     // glowSize device pixels.
-    virtual void drawStringWithFont(const char* utf8, const CPoint& point, const TrueTypeFont* font, uint32_t colour,
-                                    int glowSize, float pixelHeight);
+    void drawStringWithFont(const char* utf8, const CPoint& point, const TrueTypeFont* font, uint32_t colour,
+                            int glowSize, float pixelHeight) override;
     // Pixel-font text from (x, y), colour 0x00BBGGRR, not clipped. The font comes from the bundle
     // bitmap 101 on first use.
     virtual void drawPixelText(const char* text, CCoord x, CCoord y, uint32_t colour);
@@ -64,18 +65,24 @@ public:
     // Deletes every glyph atlas and the pixel font's atlas.
     void releaseBakedFonts();
     // Deletes the texture of one bitmap, when there is one.
-    void releaseTexture(const CDIB* bitmap);
+    void releaseTexture(CDIB* bitmap) override;
+    // The free drawBitmapTexture on this context.
+    void drawBitmapTexture(CDIB* bitmap, const CRect& rect, const CPoint& offset, uint8_t alpha, float scale,
+                           float verticalScale) override;
     // Lets go of the textures of bitmaps destroyed since the last call.
     void collectRetiredTextures();
 
     // The atlas of font at pixelSize (layout units x drawing scale), built on first use.
     BakedFont* bakedFontFor(const TrueTypeFont* font, float pixelSize);
-    // The texture of a bitmap, uploaded when new or dirty and left bound; 0 without pixels.
+    // The texture of a bitmap, uploaded when new or changed since its upload, and left bound; 0
+    // without pixels.
     GLuint bindBitmapTexture(CDIB* bitmap);
 
+    // The drawing scale: layout units to points.
     float getScale() const { return scale; }
+    float getDrawingScale() const override { return scale; }
     void setScale(float s) { scale = s; }
-    float getBackingScale() const { return backingScale; }
+    float getBackingScale() const override { return backingScale; }
     void setBackingScale(float s) { backingScale = s; }
     float getZoom() const { return zoom; }
     void setZoom(float z) { zoom = z; }
@@ -87,7 +94,7 @@ public:
     size_t textureCount() const { return textures.size(); }
     size_t bakedFontCount() const { return bakedFonts.size(); }
     bool hasPixelFont() const { return pixelFont != nullptr; }
-    // Uploads since construction (tests see re-uploads on dirty).
+    // Uploads since construction (tests see re-uploads of changed bitmaps).
     uint64_t uploadCount() const { return uploads; }
 
     // Filter of bitmap textures made from now on: linear when on, nearest (the default) when off.
@@ -102,8 +109,12 @@ private:
     float zoom = 1.0f;
     float contentScale = 1.0f;
     const TrueTypeFont* defaultFont;
-    // Bitmap number (CDIB::getId) to texture; 0 = not made yet.
-    std::map<uint64_t, GLuint> textures;
+    // Bitmap number (CDIB::getId) to its texture and the pixel version uploaded into it.
+    struct Texture {
+        GLuint name = 0;
+        uint64_t version = 0;
+    };
+    std::map<uint64_t, Texture> textures;
     std::vector<std::unique_ptr<BakedFont>> bakedFonts;
     std::unique_ptr<BakedPixelFont> pixelFont;
     CDIB* pixelFontStrip = nullptr;

@@ -375,6 +375,8 @@ bool OGLRender::wantsFrame()
             want = true;
         if (context && context->getScale() != float(rootFrame->getScaleFactor() * getZoom()))
             want = true;
+        if (auto* drawn = dynamic_cast<GLDrawnFrame*>(rootFrame); drawn && drawn->wantsRedraw())
+            want = true;
     }
     return want;
 }

@@ -145,6 +145,8 @@ class GLDrawnFrame {
 public:
     virtual ~GLDrawnFrame() = default;
     virtual void drawWithContext(CGLContext* context) = 0;
+    // Display-link thread: a frame is wanted although no view is dirty (something animates).
+    virtual bool wantsRedraw() { return false; }
 };
 
 // Renders the root frame through a CGLContext each refresh. Frames are drawn when something

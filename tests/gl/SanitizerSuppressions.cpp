@@ -30,9 +30,14 @@ extern "C" {
 // that waited for it frees the driver's fence (pthread_mutex_destroy / pthread_cond_destroy inside
 // the driver) while a worker is still leaving the same mutex; both stacks begin inside the driver,
 // on its own objects.
+//
+// Two contexts drawing at once on two threads (two open editors) meet in LLVM, which the driver
+// compiles its shaders with: its table of loaded libraries is made on first use behind a lock
+// that it creates lazily in a way ThreadSanitizer does not follow.
 const char* __tsan_default_suppressions()
 {
-    return "race:swrast_dri.so\n";
+    return "race:swrast_dri.so\n"
+           "race:llvm::sys::DynamicLibrary::getPermanentLibrary\n";
 }
 
 // LeakSanitizer: Mesa 22.3's software driver keeps about 1 MB per multisampled surface that it

@@ -13,6 +13,7 @@
 #include "CGLContext.h"
 #include "CView.h"
 #include "GLSurface.h"
+#include "TestScene.h"
 #include "TrueTypeFont.h"
 
 namespace gltest {
@@ -78,20 +79,9 @@ private:
     float scale;
 };
 
-// A strip of 70 pixel-font cells (7 x 9, or 9 x 11 when 11 high) whose glyph n fills its first
-// n % cellWidth + 1 columns in opaque white.
-CDIB* makePixelFontStrip(int height);
 // Points the bundle resources at a folder of the test's own holding the strip as bitmap 101.
 // Answers the folder; the override ends with resetResources.
 std::string installPixelFontResource(int stripHeight);
 void resetResources();
-
-// The small test scene: a panel with a background colour, a bitmap, rectangles, lines, a
-// polygon, a thick line, text through the atlas and through a text image, and pixel-font text,
-// in a frame of 480 x 370 layout units.
-void buildTestScene(CFrame& frame, const TrueTypeFont* font);
-
-// Writes an image read back from a surface as a PNG file.
-bool writePixelImage(const glp::PixelImage& image, const std::string& path);
 
 } // namespace gltest

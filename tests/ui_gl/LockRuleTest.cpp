@@ -213,12 +213,14 @@ TEST_F(LockRuleTest, TwoEditorsDrawOneSharedBitmapEachOnItsOwnThread)
         auto* b = new SharedBitmapView(CRect(0, 0, 20, 20), shared);
         first.frame->addView(a);
         second.frame->addView(b);
-        for (int i = 0; i < 200; ++i) {
+        // Both keep drawing (their views keep changing) until each has drawn a few frames.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (int i = 0; first.render->framesDrawn() < 10 || second.render->framesDrawn() < 10; ++i) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
             a->setValue(float(i % 2));
             b->setValue(float(i % 2));
             std::this_thread::sleep_for(200us);
         }
-        EXPECT_TRUE(eventually([&] { return first.render->framesDrawn() > 5 && second.render->framesDrawn() > 5; }));
     }
     shared->forget();
 }

@@ -136,7 +136,6 @@ TEST_F(RenderViewTest, AttachMakesTheSurfaceAndRemovalStopsDrawingAndReleasesUnd
 {
     CFrame* frame = new CFrame(CRect(0, 0, 60, 40), nullptr, nullptr);
     auto* view = new ProbeView(CRect(10, 5, 50, 35));
-    view->remember(); // kept past its removal
     ASSERT_TRUE(frame->addView(view));
     ASSERT_TRUE(view->isCreated());
     ASSERT_NE(view->getSurface(), nullptr);
@@ -174,7 +173,7 @@ TEST_F(RenderViewTest, AttachMakesTheSurfaceAndRemovalStopsDrawingAndReleasesUnd
     EXPECT_EQ(glCopy->getSamples(), view->getSamples());
     copy->forget();
 
-    ASSERT_TRUE(frame->removeView(view, false));
+    ASSERT_TRUE(frame->removeView(view, false)); // kept past its removal
     EXPECT_TRUE(view->isStopped());
     EXPECT_EQ(view->released, std::vector<bool>{true});
     EXPECT_EQ(view->getSurface(), nullptr);

@@ -32,12 +32,13 @@ extern "C" {
 // on its own objects.
 //
 // Two contexts drawing at once on two threads (two open editors) meet in LLVM, which the driver
-// compiles its shaders with: its table of loaded libraries is made on first use behind a lock
-// that it creates lazily in a way ThreadSanitizer does not follow.
+// compiles its shaders with: its global tables and their locks are made on first use with
+// double-checked creation that ThreadSanitizer does not follow (LLVM is not built with it). Both
+// stacks begin inside LLVM.
 const char* __tsan_default_suppressions()
 {
     return "race:swrast_dri.so\n"
-           "race:llvm::sys::DynamicLibrary::getPermanentLibrary\n";
+           "race:libLLVM-\n";
 }
 
 // LeakSanitizer: Mesa 22.3's software driver keeps about 1 MB per multisampled surface that it

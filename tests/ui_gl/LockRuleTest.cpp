@@ -15,6 +15,7 @@
 #include "CViewContainer.h"
 #include "GLTestScene.h"
 #include "GLViewPlatform.h"
+#include "OGLFrame.h"
 #include "OpenGLView.h"
 
 using namespace gltest;
@@ -223,4 +224,31 @@ TEST_F(LockRuleTest, TwoEditorsDrawOneSharedBitmapEachOnItsOwnThread)
         }
     }
     shared->forget();
+}
+
+TEST_F(LockRuleTest, TheRootFrameIsZoomedResizedAndClickedWhileItIsDrawn)
+{
+    installPixelFontResource(9);
+    auto* frame = new OGLFrame(CRect(0, 0, 480, 370), nullptr, nullptr, nullptr, false, 0);
+    ASSERT_TRUE(frame->hasRenderView());
+    buildTestScene(*frame, nullptr);
+    OGLRender* render = frame->getRenderView();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (int i = 0; i < 60 || render->framesDrawn() < 20; ++i) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        frame->setZoom(i % 2 ? 1.0f : 1.5f);
+        frame->setScale(i % 3 ? 1.0f : 0.75f);
+        if (i % 10 == 0)
+            frame->setSize(480, 370);
+        render->setContentScale(i % 4 ? 1.0f : 2.0f); // as the host's content scale would
+        CPoint where(100, 100);
+        frame->onMouseMoved(where, 0);
+        CPoint down(50, 320);
+        frame->onMouseDown(down, kLButton);
+        CPoint up(50, 320);
+        frame->onMouseUp(up, 0);
+        std::this_thread::sleep_for(500us);
+    }
+    withinDeadline("destroying the frame", [&] { frame->forget(); });
+    resetResources();
 }

@@ -3,6 +3,7 @@
 // move the window, and removing the view takes the window away.
 #include <gtest/gtest.h>
 
+#include "EditorWindow.h"
 #include "GLTestScene.h"
 #include "GLViewPlatform.h"
 #include "OpenGLView.h"
@@ -152,4 +153,52 @@ TEST_F(X11RenderViewTest, TheViewIsAChildWindowThatShowsTheFramesAndGoesWithTheV
     XSync(display, False);
     EXPECT_TRUE(children().empty());
     frame->forget();
+}
+
+TEST_F(X11RenderViewTest, AnEditorWindowOfTheX11LayerGetsItsGLWindowFromTheBuiltInPlatform)
+{
+    setGLViewPlatform(nullptr); // the built-in one
+    x11p::EditorWindowConfig config;
+    config.parent = parent;
+    config.width = 160;
+    config.height = 100;
+    config.displayName = server->displayName();
+    config.installServices = false;
+    std::string error;
+    std::unique_ptr<x11p::EditorWindow> editorWindow = x11p::EditorWindow::create(config, nullptr, &error);
+    ASSERT_TRUE(editorWindow) << error;
+    XMapWindow(display, editorWindow->window()); // as the embedding host does
+    XSync(display, False);
+    {
+        GLViewTreeLock treeLock;
+        CFrame* frame = new CFrame(CRect(0, 0, 160, 100), editorWindow->systemWindow(), nullptr);
+        frame->setViewTreeLock(&treeLock);
+        auto* render = new OGLRender(CRect(0, 0, 160, 100), nullptr, 0, frame, nullptr, 0);
+        render->setViewTreeLock(&treeLock);
+        frame->addView(render);
+        ASSERT_TRUE(render->isCreated());
+        keepGlDriverLoaded();
+        auto* window = dynamic_cast<glp::WindowSurface*>(render->getSurface());
+        ASSERT_NE(window, nullptr);
+        Window root = 0, up = 0, *list = nullptr;
+        unsigned count = 0;
+        ASSERT_TRUE(XQueryTree(display, window->window(), &root, &up, &list, &count));
+        if (list)
+            XFree(list);
+        EXPECT_EQ(up, Window(editorWindow->window()));
+        frame->addView(new Filled(CRect(0, 0, 40, 30), CColor::fromRGBA(20, 200, 60)));
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (shown(window->window(), 10, 10) != rgb(20, 200, 60) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(shown(window->window(), 10, 10), rgb(20, 200, 60));
+        frame->forget(); // the GL window goes before the editor window
+    }
+    editorWindow.reset();
+
+    // A frame whose system window is nothing the platform knows gets no view.
+    CFrame* stray = new CFrame(CRect(0, 0, 50, 50), reinterpret_cast<void*>(parent), nullptr);
+    auto* view = new OGLRender(CRect(0, 0, 50, 50), nullptr, 0, stray, nullptr, 0);
+    stray->addView(view);
+    EXPECT_FALSE(view->isCreated());
+    stray->forget();
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "EditorWindow.h"
 #include "Services.h"
 
 namespace {
@@ -23,7 +24,9 @@ glp::SurfaceConfig configFor(const GLViewRequest& request, float backingScale)
 
 GLViewPlatform* glViewPlatform()
 {
-    return installed.load(std::memory_order_acquire);
+    static X11GLViewPlatform editorWindows;
+    GLViewPlatform* platform = installed.load(std::memory_order_acquire);
+    return platform ? platform : &editorWindows;
 }
 
 GLViewPlatform* setGLViewPlatform(GLViewPlatform* platform)
@@ -69,10 +72,23 @@ std::unique_ptr<glp::DisplayLink> HeadlessGLViewPlatform::createDisplayLink()
 
 std::shared_ptr<glp::Surface> X11GLViewPlatform::createSurface(const GLViewRequest& request)
 {
-    if (!display || !request.parentWindow)
+    if (!request.parentWindow)
+        return nullptr;
+    const float scale = backingScale(request.parentWindow);
+    if (x11p::EditorWindow* editor = x11p::EditorWindow::fromSystemWindow(request.parentWindow)) {
+        std::shared_ptr<x11p::GLWindow> gl = editor->createGLWindow(configFor(request, scale));
+        if (!gl)
+            return nullptr;
+        // The surface keeps its window's connection alive.
+        std::shared_ptr<glp::Surface> surface(gl, &gl->surface());
+        if ((request.x || request.y) && !gl->surface().setFrame(request.x, request.y, request.width, request.height))
+            return nullptr;
+        return surface;
+    }
+    if (!display)
         return nullptr;
     glp::WindowConfig config;
-    static_cast<glp::SurfaceConfig&>(config) = configFor(request, backingScale(request.parentWindow));
+    static_cast<glp::SurfaceConfig&>(config) = configFor(request, scale);
     config.x = request.x;
     config.y = request.y;
     std::shared_ptr<glp::WindowSurface> surface =

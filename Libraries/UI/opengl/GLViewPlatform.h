@@ -1,8 +1,8 @@
 #pragma once
 // Where OpenGL views get their surfaces and display links. One platform is installed for the
-// process; without one no OpenGL view can be made, and the editor falls back to software drawing.
-// The host-window layer installs the X11 one with its display; tests and offscreen rendering
-// install the headless one.
+// process; without an installed one the X11 one serves the editor windows of the X11 layer. When no
+// surface can be had for a frame's window, no OpenGL view is made and the editor falls back to
+// software drawing. Tests and offscreen rendering install the headless one.
 //
 // Main thread.
 #include <memory>
@@ -33,7 +33,8 @@ public:
     virtual bool setFrame(glp::Surface& surface, int x, int y, int width, int height);
 };
 
-// The installed platform (null: none); setGLViewPlatform answers the one before. Not owned.
+// The installed platform, else the built-in X11 one; setGLViewPlatform answers the one installed
+// before (null: none) and does not own it.
 GLViewPlatform* glViewPlatform();
 GLViewPlatform* setGLViewPlatform(GLViewPlatform* platform);
 
@@ -65,12 +66,14 @@ private:
     int created = 0;
 };
 
-// Child windows of the parent window (an X11 window id in the system-window pointer) on one X
-// display, with EGL; the display must outlive every surface. Display links are threads at the
+// Child windows with EGL. A frame whose system window is an editor window of the X11 layer gets a
+// GL window of that layer (on an X connection of its own, so that the display link's thread never
+// reads the editor's events). Given a display, a system window that is an X window id gets a child
+// window on that display, which must outlive the surface. Display links are threads at the
 // display rate.
 class X11GLViewPlatform : public GLViewPlatform {
 public:
-    explicit X11GLViewPlatform(glp::XDisplay* display) : display(display) {}
+    explicit X11GLViewPlatform(glp::XDisplay* display = nullptr) : display(display) {}
 
     std::shared_ptr<glp::Surface> createSurface(const GLViewRequest& request) override;
     std::unique_ptr<glp::DisplayLink> createDisplayLink() override;

@@ -1,5 +1,7 @@
 #include "VGEditor.h"
 
+#include "CFrame.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -141,9 +143,13 @@ bool VGEditor::openWithLayout(void* systemWindow, const char* layoutName)
         old->forget();
     }
     frame = createFrame(CRect(0, 0, getDesignWidth(), getDesignHeight()), systemWindow);
-    if (frame)
+    if (frame) {
+        // A frame that draws on its own thread may already run: build and collect under its lock,
+        // so the first frame it draws sees the whole tree and the control list.
+        CViewTreeGuard guard(frame);
         frame->setDropActive(false);
-    loadLayoutResource(layoutName);
+        loadLayoutResource(layoutName);
+    }
     editorOpen = true;
     return true;
 }

@@ -394,18 +394,18 @@ TEST(BlendDibPoint, SpreadsByBilinearWeights)
 
 TEST(GenericEditorPicture, RendersInSoftware)
 {
-    REQUIRE_REAL_FONT();
-    ResourcesFolder resources;
-    CDIB* strip = makeReadableStrip();
-    ASSERT_NE(strip, nullptr);
-    resources.writeBitmap(9001, *strip);
-    strip->forget();
+    // The bundle's own pixel font, bitmap 101.
+    cf::setResourcesFolderOverride(QUINTARA_PIXEL_FONT_FOLDER);
+    struct Restore {
+        ~Restore() { cf::setResourcesFolderOverride(""); }
+    } restore;
 
     GenericBench bench({"Cutoff", "Resonance", "Env Amount", "Attack", "Decay", "Sustain", "Release", "Drive",
         "Mix", "Output Level", "Pan", "Width"});
     for (size_t i = 0; i < bench.effect.values.size(); ++i)
         bench.effect.values[i] = float(i) / 11.0f;
-    ASSERT_TRUE(bench.editor->openGenericEditor(nullptr, 9001));
+    ASSERT_TRUE(bench.editor->openGenericEditor(nullptr, 101));
+    ASSERT_TRUE(VGEditor::getDIB(101) && VGEditor::getDIB(101)->hasPixels());
     bench.editor->setControlHighlight(4, true, 0);
 
     CDIB picture(480, 370, false);

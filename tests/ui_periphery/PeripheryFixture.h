@@ -19,7 +19,6 @@
 #include "PixelFont.h"
 #include "PixelFontStrip.h"
 #include "PngIO.h"
-#include "TrueTypeFont.h"
 
 namespace peripherytest {
 
@@ -88,30 +87,6 @@ public:
 
     std::filesystem::path path;
 };
-
-// A 7 x 9 pixel-font strip whose glyphs are the real font's characters at 9 pixels, so that a
-// rendered picture can be read; null without the real font.
-inline CDIB* makeReadableStrip()
-{
-    const TrueTypeFont* font = controltest::realFont();
-    if (!font)
-        return nullptr;
-    constexpr int kCell = 7, kRows = 9;
-    auto* strip = new CDIB(kCell * kPixelFontGlyphs, kRows, true);
-    for (int n = 0; n < kPixelFontGlyphs; ++n) {
-        const char glyph[2] = {kPixelFontGlyphOrder[n], 0};
-        int w = 0, h = 0;
-        const std::unique_ptr<uint8_t[]> coverage = rasterizeText(font, glyph, w, h, 10.0f, 0.0f, -2.0f);
-        if (!coverage)
-            continue;
-        for (int y = 0; y < std::min(h, kRows); ++y)
-            for (int x = 0; x < std::min(w, kCell); ++x) {
-                const uint32_t c = coverage[size_t(y) * size_t(w) + size_t(x)];
-                strip->row(y)[n * kCell + x] = c << 24 | c << 16 | c << 8 | c;
-            }
-    }
-    return strip;
-}
 
 // Where rendered pictures go: next to the test binary.
 inline std::string picturePath(const std::string& name)

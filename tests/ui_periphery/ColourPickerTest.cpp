@@ -151,3 +151,61 @@ TEST(HexColourText, BothWays)
         EXPECT_EQ(word, c.parses ? c.word : 0xABCDEFu) << "a text that does not parse leaves the colour";
     }
 }
+
+// ---- the hex text ------------------------------------------------------------------------------
+
+TEST(ColourPickerText, ShowsTheColourAndTakesTypedHex)
+{
+    struct Case {
+        const char* typed;
+        appkit::TextFieldEnd end;
+        uint32_t colour;
+        const char* shown;
+        const char* listener;
+    } cases[] = {
+        {"#00ff00", appkit::TextFieldEnd::Return, 0x00FF00, "#00FF00", "B V65280 E"},
+        {"102030", appkit::TextFieldEnd::Enter, 0x302010, "#102030", "B V3.15394e+06 E"},
+        {"zz", appkit::TextFieldEnd::Return, 0x0000FF, "#FF0000", "B E"},  // refused
+        {"#1234567", appkit::TextFieldEnd::Return, 0x0000FF, "#FF0000", "B E"},
+        {"#00ff00", appkit::TextFieldEnd::Escape, 0x0000FF, "#FF0000", "B E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ControlBench bench;
+        auto* text = bench.attach(new nColourPickerText(CRect(0, 0, 58, 18), &bench.listener, -13, fakeFont()));
+        text->setValue(0x0000FF);
+        EXPECT_EQ(text->getText(), "#FF0000");
+        bench.down(10, 5, kLButton);  // one click opens typed entry
+        appkit::ScriptedTextField* field = bench.field();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->getText(), "#FF0000");
+        field->setText(c.typed);
+        field->end(c.end);
+        EXPECT_EQ(text->getColour(), c.colour);
+        EXPECT_EQ(text->getText(), c.shown);
+        EXPECT_EQ(bench.listener.script(), c.listener);
+    }
+}
+
+TEST(ColourPickerText, DrawsOnBlackAndSwallowsTheWheel)
+{
+    ControlBench bench;
+    auto* text = bench.attach(new nColourPickerText(CRect(0, 0, 58, 18), &bench.listener, -13, fakeFont()));
+    text->setValue(0x804020);
+    PixelCanvas canvas(58, 18, 0xFFFFFFFFu);
+    text->draw(&canvas.context());
+    EXPECT_EQ(canvas.at(1, 1), 0xFF000000u);
+    EXPECT_EQ(bench.text.calls().back().text, "#204080");
+    EXPECT_EQ(bench.text.calls().back().colour, 0x808080u);
+    EXPECT_TRUE(bench.wheel(10, 5, 3));
+    EXPECT_EQ(text->getColour(), 0x804020u);
+    EXPECT_EQ(bench.listener.kinds(), "");
+
+    // A reset-modifier click resets as a value text does, without opening typed entry.
+    text->setDefaultValue(float(0x123456));
+    bench.down(10, 5, kLButton | kControl);
+    EXPECT_EQ(text->getColour(), 0x123456u);
+    EXPECT_EQ(bench.field(), nullptr);
+    EXPECT_TRUE(text->isTypeOf("nColourPickerText"));
+    EXPECT_TRUE(text->isTypeOf("CTTText"));
+}

@@ -216,11 +216,25 @@ TEST(UIPreferencesMouse, AColourOpensThePickerThatStoresItsColour)
     EXPECT_EQ(uint32_t(b.value("Meters", "Colour")), hsvToColourWord(180, 1, 1));
     EXPECT_EQ(b.bench.listener.script(), "V0");
 
+    // The hex text under the picker shows the colour and takes a typed one.
+    nColourPickerText* hex = b.panel->getHexText();
+    ASSERT_TRUE(hex->isVisible());
+    EXPECT_EQ(hex->getViewRect(), CRect(box.left + 220, box.top + 138, box.left + 278, box.top + 156));
+    EXPECT_EQ(hex->getColour(), hsvToColourWord(180, 1, 1));
+    b.bench.down(box.left + 230, box.top + 145, kLButton);
+    ASSERT_NE(b.bench.field(), nullptr);
+    b.bench.field()->setText("#336699");
+    b.bench.field()->end(appkit::TextFieldEnd::Return);
+    EXPECT_EQ(uint32_t(b.value("Meters", "Colour")), 0x996633u);
+    EXPECT_EQ(picker->getColour(), 0x996633u);
+    b.bench.listener.clear();
+
     // The swatch closes the picker.
     const CRect swatch = picker->swatchRect();
     b.bench.down(swatch.left + 5, swatch.bottom - 5, kLButton);
     EXPECT_FALSE(b.panel->isPickerOpen());
     EXPECT_FALSE(picker->isVisible());
+    EXPECT_FALSE(hex->isVisible());
 
     // So does a click beside it.
     b.bench.down(170, b.rowY(kColour), kLButton);

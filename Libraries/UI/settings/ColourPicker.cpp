@@ -1,6 +1,7 @@
 #include "ColourPicker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,9 @@
 
 #include "CDIB.h"
 #include "CDrawContext.h"
+#include "CFrame.h"
+#include "ControlSettings.h"
+#include "ControlText.h"
 #include "WindowHelpers.h"
 
 namespace {
@@ -218,6 +222,81 @@ bool nPickerCloser::isTypeOf(const char* className) const
 CView* nPickerCloser::newCopy() const
 {
     return new nPickerCloser(*this);
+}
+
+// ---- nColourPickerText ----------------------------------------------------------------------
+
+nColourPickerText::nColourPickerText(const CRect& size, CControlListener* listener, int32_t tag,
+    const TrueTypeFont* f)
+    : CTTText(size, listener, tag, nullptr, f, 1.0, 0.1, 0, 1, 12, 0x5785A6, false, 0x2E6288, 0, true)
+{
+    vmax = float(0xFFFFFF);
+    setValue(0xFFFFFF);
+}
+
+uint32_t nColourPickerText::getColour() const
+{
+    const float v = getValue();
+    return v > 0 ? uint32_t(std::min(v, float(0xFFFFFF))) : 0u;
+}
+
+void nColourPickerText::setValue(float v)
+{
+    CTTText::setValue(std::isfinite(v) ? std::clamp(v, 0.0f, float(0xFFFFFF)) : 0.0f);
+    char text[16];
+    colourWordToHexText(getColour(), text, sizeof text);
+    setText(text);
+}
+
+void nColourPickerText::applyTypedText(const char* text)
+{
+    uint32_t word = 0;
+    if (!hexTextToColourWord(text, word)) {
+        setValue(getValue());  // no colour: the one before shows again
+        return;
+    }
+    setValue(float(word));
+    if (ownListener)
+        ownListener->valueChanged(this);
+}
+
+void nColourPickerText::draw(CDrawContext* context)
+{
+    if (isEditing()) {
+        CTextEdit::draw(context);
+        return;
+    }
+    context->setFillColor(CColor(0xFF000000u));
+    context->drawRect(size, kDrawFilled);
+    controlDrawText(context, size, font, getText().c_str(), kTextAlignCentre, true, float(textSize), 0, kTextColour,
+        &numberImage, 0, kDefaultGlowColour);
+    setDirty(false);
+}
+
+CMouseEventResult nColourPickerText::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    const bool plainLeft = (buttons & kLButton) && !(buttons & kApple) && !holdsModifier(buttons, resetModifier)
+        && !((buttons & kShift) && (buttons & kControl));
+    if (isDisabled() || !plainLeft)
+        return CTTText::onMouseDown(where, buttons);
+    if (!isEditing() && frame)
+        openTypedEntry(getText().c_str());
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+bool nColourPickerText::onWheel(const CPoint&, const float&, const CButtonState&)
+{
+    return true;
+}
+
+bool nColourPickerText::isTypeOf(const char* className) const
+{
+    return named(className, "nColourPickerText") || CTTText::isTypeOf(className);
+}
+
+CView* nColourPickerText::newCopy() const
+{
+    return new nColourPickerText(*this);
 }
 
 // ---- hex texts -------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "CControl.h"
+#include "ValueText.h"
 
 class CDIB;
 class TrueTypeFont;
@@ -75,6 +76,30 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override;
+};
+
+// The picked colour as "#RRGGBB" on black; its value is the colour word. A single click opens
+// typed entry: hex digits after an optional "#" set the colour and tell the listener; a text that
+// is no colour is refused and the colour shown again. The wheel is taken and does nothing.
+class nColourPickerText : public CTTText {
+public:
+    static constexpr uint32_t kTextColour = 0x808080;
+
+    nColourPickerText(const CRect& size, CControlListener* listener, int32_t tag, const TrueTypeFont* font);
+
+    // The colour word (0 .. 0xFFFFFF), shown as its hex text.
+    void setValue(float value) override;
+    uint32_t getColour() const;
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    using CTTText::onWheel;
+    bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
+    bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override;
+
+protected:
+    void applyTypedText(const char* text) override;
 };
 
 // The colour as "#RRGGBB" for a colour word, and back: the hex digits after an optional "#" (as

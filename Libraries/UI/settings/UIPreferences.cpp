@@ -153,7 +153,9 @@ UIPreferences::UIPreferences(const CRect& size, int32_t tag, CControlListener* l
     numberEdit = new NumberField(size, this, tag);
     picker = new nColourPicker(CRect(0, 0, kPickerWidth, kPickerHeight), this, kPickerTag, font);
     closer = new nPickerCloser(this, kCloserTag);
-    for (CView* view : std::initializer_list<CView*>{valuesMenu, defaultsMenu, copyMenu, numberEdit, picker, closer})
+    hexText = new nColourPickerText(CRect(0, 0, 58, 18), this, kHexTextTag, font);
+    for (CView* view :
+        std::initializer_list<CView*>{valuesMenu, defaultsMenu, copyMenu, numberEdit, picker, closer, hexText})
         view->setVisible(false);
     setTree(newTree);
     copyMenu->addEntry("Copy All Settings");
@@ -672,7 +674,7 @@ void UIPreferences::valueChanged(CControl* control)
         closePicker();
     } else if (control == hexText) {
         if (pickedItem >= 0 && size_t(pickedItem) < items.size()) {
-            const uint32_t word = uint32_t(std::clamp(double(hexText->getValue()), 0.0, double(0xFFFFFF)));
+            const uint32_t word = hexText->getColour();
             picker->setColour(word);
             setUIPrefValue(items[size_t(pickedItem)], word);
             changed();

@@ -21,6 +21,7 @@ class COptionMenu;
 class CTextEdit;
 class TrueTypeFont;
 class nColourPicker;
+class nColourPickerText;
 class nPickerCloser;
 
 // How a panel reaches its plug-in's default preset file: its path (null or empty: none) and the
@@ -102,7 +103,7 @@ public:
     CTextEdit* getNumberEdit() const { return numberEdit; }
     nColourPicker* getPicker() const { return picker; }
     nPickerCloser* getCloser() const { return closer; }
-    CTextEdit* getHexText() const { return hexText; }
+    nColourPickerText* getHexText() const { return hexText; }
     bool isPickerOpen() const { return pickedItem >= 0; }
     void closePicker();
 
@@ -169,7 +170,7 @@ protected:
     nColourPicker* picker = nullptr;
     nPickerCloser* closer = nullptr;
     bool filter = false;
-    CTextEdit* hexText = nullptr;
+    nColourPickerText* hexText = nullptr;
     CDIB* background = nullptr;
     const TrueTypeFont* font = nullptr;
     int contentHeight = 0;

@@ -308,3 +308,29 @@ TEST(MidiPortSelectControl, StandsInTheControlListWithItsTagAndTheMenusValue)
     bench.frame->removeAll();
     menu->forget();
 }
+
+TEST(MidiPortSelectCopies, MenuAndRow)
+{
+    MenuBench b;
+    b.ports.names = {"Keys"};
+    b.menu->rebuildList();
+    b.menu->setValue(2);
+    CView* copy = b.menu->newCopy();
+    auto* menu = dynamic_cast<MidiPortSelectMenu*>(copy);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getNbEntries(), 3);
+    EXPECT_EQ(menu->getFittedText(), "Keys");
+    EXPECT_EQ(menu->getNoneText(), "No Port");
+    EXPECT_TRUE(menu->isTypeOf("MidiPortSelectMenu"));
+    copy->forget();
+
+    ControlBench bench;
+    MidiPortSelectControl row(CRect(0, 0, 200, 20), 4, bench.frame, nullptr, 80, fakeFont(), "In", nullptr);
+    CView* rowCopy = row.newCopy();
+    auto* copied = dynamic_cast<MidiPortSelectControl*>(rowCopy);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->getLabelWidth(), 80);
+    EXPECT_EQ(copied->getLabel()->getLabelText(), "In");
+    EXPECT_EQ(copied->getMenuView(), nullptr);
+    rowCopy->forget();
+}

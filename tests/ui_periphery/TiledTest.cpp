@@ -615,3 +615,61 @@ TEST(TiledMenus, TheLinkButtonStepsAndOffersItsMenuWhileLinked)
     short_.setValue(2);
     EXPECT_EQ(short_.labelText(), "") << "missing labels are empty";
 }
+
+TEST(TiledCopies, EveryClassCopiesWithItsLabelAndSharedImages)
+{
+    ControlBench bench;
+    CDIB* background = makeBackground(30, 36);
+    const CRect r(0, 0, 60, 18);
+    const TrueTypeFont* f = fakeFont();
+    CControlListener* l = &bench.listener;
+    struct Case {
+        CControl* control;
+        const char* className;
+    } cases[] = {
+        {new tiledButton(r, l, 1, background, f, "ON"), "tiledButton"},
+        {new tiledMSButton(r, l, 1, background, f), "tiledMSButton"},
+        {new tiledKickButton(r, l, 1, background, f, "GO"), "tiledKickButton"},
+        {new tiledUndoRedoButton(r, l, 1, background, f, "U"), "tiledUndoRedoButton"},
+        {new tiledMenu(r, l, 1, background, f, "a\\nb"), "tiledMenu"},
+        {new tiledSCMenu(r, l, 1, background, f), "tiledSCMenu"},
+        {new tiledSOptionMenu(r, l, 1, background, f, 4), "tiledSOptionMenu"},
+        {new tiledCopyToMenu(r, l, 1, background, f), "tiledCopyToMenu"},
+        {new tiledOSMenu(r, l, 1, background, f), "tiledOSMenu"},
+        {new tiledListenMenu(r, l, 1, background, f, 9), "tiledListenMenu"},
+        {new tiledGraphMenu(r, l, 1, background, f), "tiledGraphMenu"},
+        {new tiledLockMenuButton(r, l, 1, background, f), "tiledLockMenuButton"},
+        {new nLinkButton(r, l, 1, background, f, "a\\nb\\nc", 3), "nLinkButton"},
+    };
+    background->forget();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        EXPECT_TRUE(c.control->isTypeOf(c.className));
+        c.control->setValue(1);
+        dynamic_cast<nTiledButton*>(c.control)->setDisabled(true);
+        CView* copy = c.control->newCopy();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->isTypeOf(c.className));
+        auto* original = dynamic_cast<nTiledButton*>(c.control);
+        auto* copied = dynamic_cast<nTiledButton*>(copy);
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->getOnImage(), original->getOnImage());
+        EXPECT_TRUE(copied->isDisabled());
+        EXPECT_EQ(dynamic_cast<CControl*>(copy)->getValue(), 1);
+        if (auto* menu = dynamic_cast<nTiledMenuBase*>(c.control)) {
+            EXPECT_EQ(dynamic_cast<nTiledMenuBase*>(copy)->labelText(), menu->labelText());
+        }
+        bench.text.clear();
+        CRecordingDrawContext context(CRect(0, 0, 100, 100));
+        copy->draw(&context);
+        EXPECT_FALSE(bench.text.calls().empty());
+        c.control->forget();
+        EXPECT_TRUE(copied->getOnImage()->hasPixels()) << "the copy keeps the shared image";
+        copy->forget();
+    }
+    // A copied lock button's menu reports to the copy.
+    tiledLockMenuButton lock(r, l, 1, nullptr, f);
+    CView* copy = lock.newCopy();
+    EXPECT_EQ(dynamic_cast<CControl*>(copy)->getListener(), l);
+    copy->forget();
+}

@@ -490,3 +490,27 @@ TEST(UIGraphPreferences, MenusOpenFurtherLeftWhenAsked)
     EXPECT_EQ(bench.services.popup.opened[0].x, 40);
     bench.frame->removeAll();
 }
+
+TEST(UIPreferencesCopy, TheSameTreeWithItsOwnHelpers)
+{
+    PanelBench b(100);
+    setUIPrefValue(itemOf(b.tree.get(), "Meters", "Decay"), 44);  // the default stays 20
+    b.panel->setScroll(30);
+    CView* copy = b.panel->newCopy();
+    auto* panel = dynamic_cast<UIPreferences*>(copy);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getTree(), b.tree.get());
+    EXPECT_EQ(panel->getItemRows(), b.panel->getItemRows());
+    EXPECT_EQ(panel->getScroll(), 30);
+    EXPECT_NE(panel->getPicker(), b.panel->getPicker());
+    EXPECT_EQ(getUIPrefDefault(itemOf(b.tree.get(), "Meters", "Decay")), 20) << "the copy takes no new defaults";
+    copy->forget();
+
+    UIGraphPreferences graph(CRect(0, 0, 300, 40), 2, nullptr, DefaultPresetAccess{}, fakeFont(), b.tree.get(),
+        nullptr);
+    graph.setCategory("Graph");
+    CView* graphCopy = graph.newCopy();
+    ASSERT_TRUE(graphCopy->isTypeOf("UIGraphPreferences"));
+    EXPECT_EQ(dynamic_cast<UIGraphPreferences*>(graphCopy)->getItems().size(), 2u);
+    graphCopy->forget();
+}

@@ -37,6 +37,17 @@ MidiPortSelectMenu::MidiPortSelectMenu(const CRect& size, CControlListener* list
     setValue(0);
 }
 
+MidiPortSelectMenu::MidiPortSelectMenu(const MidiPortSelectMenu& other)
+    : nOptionMenu(other), noneText(other.noneText), currentName(other.currentName), provider(other.provider)
+{
+    setValue(getValue());
+}
+
+CView* MidiPortSelectMenu::newCopy() const
+{
+    return new MidiPortSelectMenu(*this);
+}
+
 MidiPortSelectMenu::~MidiPortSelectMenu()
 {
     delete[] pendingText.exchange(nullptr);
@@ -221,6 +232,17 @@ bool MidiPortSelectControl::removed(CView* parent)
     if (menuView && isChild(menuView))
         removeView(menuView, true);
     return CGViewContainer::removed(parent);
+}
+
+bool MidiPortSelectControl::isTypeOf(const char* className) const
+{
+    return named(className, "MidiPortSelectControl") || CGViewContainer::isTypeOf(className);
+}
+
+CView* MidiPortSelectControl::newCopy() const
+{
+    return new MidiPortSelectControl(size, tag, frame, nullptr, labelWidth, label->getFont(),
+        label->getLabelText().c_str(), nullptr);
 }
 
 float MidiPortSelectControl::getValue() const

@@ -39,8 +39,9 @@ public:
     MidiPortSelectMenu(const CRect& size, CControlListener* listener, int32_t tag, const TrueTypeFont* font,
         int alignment, float textSize, uint32_t textColour, const char* noneText,
         std::function<std::string()> currentName, MidiPortProvider* provider);
+    // A copy lists the same ports and fits its own text.
+    MidiPortSelectMenu(const MidiPortSelectMenu& other);
     ~MidiPortSelectMenu() override;
-    MidiPortSelectMenu(const MidiPortSelectMenu&) = delete;
     MidiPortSelectMenu& operator=(const MidiPortSelectMenu&) = delete;
 
     // The none entry, then (with ports) a separator and one entry per port; the port in use is
@@ -56,7 +57,7 @@ public:
     void takeFocus() override;
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* className) const override;
-    CView* newCopy() const override { return nullptr; }
+    CView* newCopy() const override;
 
     bool wasTruncated() const { return truncated.load(std::memory_order_acquire); }
     const std::string& getNoneText() const { return noneText; }
@@ -100,6 +101,9 @@ public:
 
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
+    bool isTypeOf(const char* className) const override;
+    // A row with the same label and no menu view (a view has one parent).
+    CView* newCopy() const override;
 
     // iControl: the tag, the menu's value; value and dirty changes do nothing here.
     int32_t getTag() const override { return tag; }

@@ -813,6 +813,16 @@ bool UIPreferences::isTypeOf(const char* className) const
     return named(className, "UIPreferences") || nControl::isTypeOf(className);
 }
 
+CView* UIPreferences::newCopy() const
+{
+    auto* copy = new UIPreferences(size, tag, listener, plug, font, nullptr, background);
+    copy->filter = filter;
+    copy->tree = tree;
+    copy->layoutRows();
+    copy->setScroll(scroll);
+    return copy;
+}
+
 // ---- UIGraphPreferences ----------------------------------------------------------------------
 
 UIGraphPreferences::UIGraphPreferences(const CRect& size, int32_t tag, CControlListener* listener,
@@ -914,6 +924,15 @@ CMouseEventResult UIGraphPreferences::onMouseDown(CPoint& where, const CButtonSt
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     return UIPreferences::onMouseDown(where, buttons);
+}
+
+CView* UIGraphPreferences::newCopy() const
+{
+    auto* copy = new UIGraphPreferences(size, tag, listener, plug, font, nullptr, background);
+    copy->tree = tree;
+    copy->menusLeft = menusLeft;
+    copy->setCategory(categoryName.c_str());
+    return copy;
 }
 
 bool UIGraphPreferences::isTypeOf(const char* className) const

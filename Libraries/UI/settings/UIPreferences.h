@@ -117,7 +117,9 @@ public:
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(const char* className) const override;
-    CView* newCopy() const override { return nullptr; }
+    // A panel on the same tree (whose defaults it leaves as they are), plug-in, font and
+    // background, with helper views of its own.
+    CView* newCopy() const override;
 
     // The helper views' reports.
     void valueChanged(CControl* control) override;
@@ -218,6 +220,7 @@ public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override;
 
 protected:
     void layoutRows() override;

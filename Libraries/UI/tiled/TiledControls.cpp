@@ -105,6 +105,18 @@ nTiledButton::nTiledButton(CDIB* background, const TrueTypeFont* f, CDIB* second
     snapToPixels(offImage);
 }
 
+nTiledButton::nTiledButton(const nTiledButton& other)
+    : nCanDisable(), nCanMIDILearn(), font(other.font), onImage(other.onImage), offImage(other.offImage),
+      owned(other.owned)
+{
+    nCanDisable::setDisabled(other.isDisabled());
+    nCanMIDILearn::setMIDILearned(other.isMIDILearned());
+    if (onImage)
+        onImage->remember();
+    if (offImage)
+        offImage->remember();
+}
+
 nTiledButton::~nTiledButton()
 {
     releaseTextImage(&textImage);
@@ -498,6 +510,12 @@ tiledOSMenu::tiledOSMenu(const CRect& size, CControlListener* listener, int32_t 
     addEntry(offline, "Offline");
 }
 
+tiledOSMenu::tiledOSMenu(const tiledOSMenu& other) : nTiledMenuBase(other), offline(other.offline)
+{
+    if (offline)
+        offline->remember();
+}
+
 tiledOSMenu::~tiledOSMenu()
 {
     if (offline)
@@ -558,6 +576,10 @@ tiledListenMenu::tiledListenMenu(const CRect& size, CControlListener* listener, 
 {
     for (const char* entry : {"S/C EQ", "Split-band", "Output", "Pass-band", "Difference"})
         addEntry(entry);
+}
+
+tiledListenMenu::tiledListenMenu(const tiledListenMenu& other) : nTiledMenuBase(other), listenTag(other.listenTag)
+{
 }
 
 tiledListenMenu::~tiledListenMenu()
@@ -654,6 +676,13 @@ tiledLockMenuButton::tiledLockMenuButton(const CRect& size, CControlListener* li
     for (const char* entry : {"Gain", "HPF", "ISP", "Dither", "Clipper", "Limiter"})
         addEntry(entry);
     checkEntries();
+}
+
+tiledLockMenuButton::tiledLockMenuButton(const tiledLockMenuButton& other)
+    : nTiledMenuBase(other), CControlListener(other), owner(other.owner), lockMask(other.lockMask),
+      valueBeforeMenu(other.valueBeforeMenu)
+{
+    setListener(this);
 }
 
 void tiledLockMenuButton::setLockMask(uint32_t mask)

@@ -30,8 +30,9 @@ public:
     // half, each background's height / 2 rows (owned). With second: the on image is background
     // and the off image second (shared). Both are drawn texel for texel on whole pixels.
     nTiledButton(CDIB* background, const TrueTypeFont* font, CDIB* second = nullptr);
+    // A copy shares the images and has a text image of its own.
+    nTiledButton(const nTiledButton& other);
     virtual ~nTiledButton();
-    nTiledButton(const nTiledButton&) = delete;
     nTiledButton& operator=(const nTiledButton&) = delete;
 
     // The image stretched over rect: on the OpenGL context caps of 4 device pixels and middle
@@ -79,7 +80,7 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
-    CView* newCopy() const override { return nullptr; }
+    CView* newCopy() const override { return new tiledButton(*this); }
 
 protected:
     std::string text;
@@ -94,6 +95,7 @@ public:
         const TrueTypeFont* font, CDIB* second = nullptr);
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledMSButton(*this); }
 };
 
 // The toolkit's momentary button: the on image and the active colour while pressed.
@@ -110,7 +112,7 @@ public:
     // Disabled: taken without pressing.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
-    CView* newCopy() const override { return nullptr; }
+    CView* newCopy() const override { return new tiledKickButton(*this); }
 
 protected:
     std::string text;
@@ -123,6 +125,7 @@ public:
     using tiledKickButton::tiledKickButton;
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledUndoRedoButton(*this); }
 };
 
 // The menus: the on image while the menu holds the focus (its popup is open).
@@ -138,7 +141,6 @@ public:
     int32_t currentIndex() const;
     // The label for the current state.
     virtual std::string labelText() const = 0;
-    CView* newCopy() const override { return nullptr; }
 
 protected:
     // The alternate-tag notice: the listener hears of this control under tag.
@@ -159,6 +161,7 @@ public:
     // Right-click and command-click are taken without opening.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledMenu(*this); }
 
 protected:
     std::vector<std::string> labels;
@@ -174,6 +177,7 @@ public:
     void setValue(float value) override;
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledSCMenu(*this); }
 };
 
 // One letter ('A' + value); a right-click or command-click with an alternate tag tells the
@@ -187,6 +191,7 @@ public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledSOptionMenu(*this); }
 
 protected:
     int32_t alternateTag;
@@ -200,6 +205,7 @@ public:
     std::string labelText() const override { return "COPY TO"; }
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledCopyToMenu(*this); }
 };
 
 // Oversampling: "x1" .. "x16" and a submenu "Offline" ("As Realtime", "x1" .. "x16") that joins the
@@ -208,6 +214,7 @@ class tiledOSMenu : public nTiledMenuBase {
 public:
     tiledOSMenu(const CRect& size, CControlListener* listener, int32_t tag, CDIB* background,
         const TrueTypeFont* font, CDIB* second = nullptr);
+    tiledOSMenu(const tiledOSMenu& other);
     ~tiledOSMenu() override;
     std::string labelText() const override;
     COptionMenu* getOfflineMenu() const { return offline; }
@@ -216,6 +223,7 @@ public:
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledOSMenu(*this); }
 
 protected:
     COptionMenu* offline = nullptr;
@@ -228,11 +236,13 @@ class tiledListenMenu : public nTiledMenuBase {
 public:
     tiledListenMenu(const CRect& size, CControlListener* listener, int32_t tag, CDIB* background,
         const TrueTypeFont* font, int32_t listenTag, CDIB* second = nullptr);
+    tiledListenMenu(const tiledListenMenu& other);
     ~tiledListenMenu() override;
     std::string labelText() const override;
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledListenMenu(*this); }
 
 protected:
     int32_t listenTag;
@@ -249,6 +259,7 @@ public:
     using COptionMenu::onWheel;
     bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledGraphMenu(*this); }
 };
 
 // A lock toggle with a menu of what it locks: a left click toggles the lock; other buttons open
@@ -258,6 +269,8 @@ class tiledLockMenuButton : public nTiledMenuBase, public CControlListener {
 public:
     tiledLockMenuButton(const CRect& size, CControlListener* listener, int32_t tag, CDIB* background,
         const TrueTypeFont* font, CDIB* second = nullptr);
+    // A copy reports its menu to itself.
+    tiledLockMenuButton(const tiledLockMenuButton& other);
     std::string labelText() const override;
     uint32_t getLockMask() const { return lockMask; }
     void setLockMask(uint32_t mask);
@@ -266,6 +279,7 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     void takeFocus() override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new tiledLockMenuButton(*this); }
 
     // The menu's own reports.
     void valueChanged(CControl* control) override;
@@ -292,6 +306,7 @@ public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new nLinkButton(*this); }
 
 protected:
     std::vector<std::string> labels;

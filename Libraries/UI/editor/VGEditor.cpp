@@ -1,5 +1,7 @@
 #include "VGEditor.h"
 
+#include "CFrame.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -143,9 +145,13 @@ bool VGEditor::openWithLayout(void* systemWindow, const char* layoutName)
         old->forget();
     }
     frame = createFrame(CRect(0, 0, getDesignWidth(), getDesignHeight()), systemWindow);
-    if (frame)
+    if (frame) {
+        // A frame that draws on its own thread may already run: build and collect under its lock,
+        // so the first frame it draws sees the whole tree and the control list.
+        CViewTreeGuard guard(frame);
         frame->setDropActive(false);
-    loadLayoutResource(layoutName);
+        loadLayoutResource(layoutName);
+    }
     editorOpen = true;
     return true;
 }
@@ -297,6 +303,8 @@ bool VGEditor::openGenericEditor(void* systemWindow, int32_t fontBitmap)
         old->forget();
     }
     frame = new CGFrame(CRect(0, 0, getDesignWidth(), getDesignHeight()), systemWindow, this, isNSView, nullptr);
+    // Built and collected under the frame's lock, as a layout is.
+    CViewTreeGuard guard(frame);
     CDIB* font = getDIB(fontBitmap);
     const int32_t count = effect ? std::max<VstInt32>(0, effect->getAeffect()->numParams) : 0;
     for (int32_t i = 0; i < count; ++i) {

@@ -21,6 +21,7 @@
 #include "Panels.h"
 #include "Plug.h"
 #include "Services.h"
+#include "WindowHelpers.h"
 #include "ZebGlobalPreferences.h"
 
 namespace {
@@ -743,16 +744,11 @@ float ZebEd::getZoom()
 
 bool ZebEd::getScreenSize(double& width, double& height)
 {
-    if (!frame)
-        return false;
-    appkit::ScreenService& screens = appkit::screenService();
-    const int index = screens.screenOfWindow(frame->getSystemWindow());
-    const std::vector<appkit::ScreenInfo> all = screens.screens();
-    if (index < 0 || size_t(index) >= all.size())
-        return false;
-    width = all[size_t(index)].rect.width();
-    height = all[size_t(index)].rect.height();
-    return true;
+    CRect screen;
+    getFrameScreenRect(frame, screen);
+    width = screen.width();
+    height = screen.height();
+    return width != 0 && height != 0;
 }
 
 float ZebEd::fitZoomToScreen()

@@ -109,10 +109,13 @@ ZebEdTest::~ZebEdTest()
     ZebEd::setPresetFolder("");
 }
 
+// A window handle for the scripted screens (nothing reads through it).
+void* const kWindow = reinterpret_cast<void*>(uintptr_t(0x1000));
+
 void ZebEdTest::open(const std::string& layout)
 {
     std::ofstream(resources / "ui.xml", std::ios::trunc) << layout;
-    editor->open(nullptr);
+    editor->open(kWindow);
 }
 
 void ZebEdTest::refresh()

@@ -14,7 +14,9 @@
 #include "../vst2/RecordingHost.h"
 #include "Alerts.h"
 #include "Bundle.h"
+#include "CDIB.h"
 #include "CDIBDrawContext.h"
+#include "ControlInterfaces.h"
 #include "CDragContainer.h"
 #include "CFrame.h"
 #include "Labels.h"
@@ -92,6 +94,7 @@ protected:
         std::filesystem::create_directories(folder / "res");
         write("res/ui.xml", kLayout);
         write("res/Montserrat-Bold.TTF", font);
+        write("res/OpenSans-Regular.TTF", font);
         write("res/uisettings.json", R"({"Misc": {"Item": {"value": 3}}})");
         cf::setResourcesFolderOverride((folder / "res").string());
         OrvLibrary::load(kStandInPath);

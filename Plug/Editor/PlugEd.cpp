@@ -252,8 +252,7 @@ CView* PlugEd::createCustomView(const char* name, const CRect& rect, CControlLis
     }
     if (strcasecmp(name, "TextParam") == 0) {
         auto* text = new CTTText(rect, listener, tag, this, getFont("Montserrat-Bold"), 1.0, 0.1, 0.0f,
-            getAttrInt(attributes, "align"), 14, int(0xff8bafc6u), false, 0x2e6288, 0, false);
-        // A name text: shown whole in one colour, never typed into.
+            getAttrInt(attributes, "align"), 14, int(0xff8bafc6u), false, 0x2e6288, 0, true);
         text->setTypedEntryDisabled(true);
         return text;
     }

@@ -102,7 +102,7 @@ bool RunLoop::awaitCalm(std::chrono::milliseconds quiet, std::chrono::millisecon
         }
         int64_t since = busySince_.load();
         auto busyFor = std::chrono::nanoseconds(since == 0 ? 0 : nanosecondsNow() - since);
-        if (since == 0 ? now - calm >= quiet : busyFor >= blocked && now - calm >= blocked)
+        if (since == 0 ? now - calm >= quiet : busyFor >= blocked && now - calm >= 3 * quiet)
             return true;
         if (now - start >= limit)
             return false;

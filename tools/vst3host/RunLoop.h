@@ -55,8 +55,8 @@ public:
     void post(std::function<void()> task);
     // Another thread than the loop's: waits until no descriptor or task has been dispatched for
     // quiet and no callback runs, or, when one callback has run for blocked (a plug-in sitting in
-    // a modal wait inside it), until nothing was dispatched for blocked either. False when limit
-    // passes first.
+    // a modal wait inside it, handling events there), until nothing was dispatched for three
+    // times quiet. False when limit passes first.
     bool awaitCalm(std::chrono::milliseconds quiet, std::chrono::milliseconds blocked,
                    std::chrono::milliseconds limit) const;
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "ControlHarness.h"
-#include "GLTestContext.h"
 #include "LevelMeters.h"
 #include "PixelFontStrip.h"
 
@@ -306,7 +305,7 @@ TEST(MeterText, HeldWhilePressedAndDrawnCentredOnBothContexts)
     EXPECT_EQ(canvas.inkOutside(CRect(10, 10, 60, 30)), 0);
     EXPECT_NEAR((ink.left + ink.right) / 2, 35, 2);  // centred across
     EXPECT_EQ(ink.top, 10 + int((20 - 7) / 2));
-    GLTestContext gl(CRect(0, 0, 80, 40));
+    FakeGLContext gl(CRect(0, 0, 80, 40), 1, 1);
     text->draw(&gl);
     EXPECT_EQ(gl.opsOfKind("bitmap").size(), 1u);
 }

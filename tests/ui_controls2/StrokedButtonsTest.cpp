@@ -1,6 +1,5 @@
 // Stroked and labelled buttons, the drag button and the stepping selector.
 #include "ControlHarness.h"
-#include "GLTestContext.h"
 #include "StrokedButtons.h"
 
 using namespace controltest;

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "ControlHarness.h"
-#include "GLTestContext.h"
 #include "LevelMeters.h"
 #include "Panels.h"
 #include "ScrollBox.h"
@@ -13,14 +12,13 @@ using namespace controltest;
 
 namespace {
 
-// Draws the frame over and over on its own thread, under the view-tree lock.
+// Draws the frame over and over on its own thread, under the view-tree lock the bench installs.
 class DrawingThread {
 public:
     explicit DrawingThread(ControlBench& bench) : bench(bench)
     {
-        bench.frame->setViewTreeLock(&lock);
         worker = std::thread([this] {
-            GLTestContext context(CRect(0, 0, 480, 370));
+            FakeGLContext context(CRect(0, 0, 480, 370), 1, 1);
             while (!stop.load()) {
                 CViewTreeGuard guard(this->bench.frame);
                 context.ops.clear();
@@ -33,7 +31,6 @@ public:
     {
         stop.store(true);
         worker.join();
-        bench.frame->setViewTreeLock(nullptr);
     }
     // Waits until n more frames were drawn.
     void waitFrames(int n)
@@ -45,7 +42,6 @@ public:
 
 private:
     ControlBench& bench;
-    TestTreeLock lock;
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
     std::thread worker;

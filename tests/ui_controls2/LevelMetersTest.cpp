@@ -371,4 +371,37 @@ TEST(MeterFamily, VectorMeterAndReleaseLedDrawInsideTheirBoxes)
     }
 }
 
+TEST(MeterFamily, LoudnessReadingColoursItsNumberByLoudness)
+{
+    ControlBench bench;
+    auto* view = bench.attach(new loudnessMeterView(CRect(0, 0, 120, 20), fakeFont(), "LUFS"));
+    struct Case {
+        const char* unit;
+        float value;
+        float size;
+        std::string number;
+    } cases[] = {{"LUFS", -23, 16, "-23.0"}, {"LKFS", -80, 16, "-80.0"}, {"dB", -6, 12, "-6.0"},
+        {"", -6, 12, "-6.0"}, {"LUFS", -INFINITY, 16, "-inf"}};
+    for (const Case& c : cases) {
+        view->setUnit(c.unit);
+        view->setValue(c.value);
+        bench.text.clear();
+        bench.record(view);
+        const auto calls = bench.text.calls();
+        ASSERT_EQ(calls.size(), *c.unit ? 2u : 1u) << c.unit;
+        EXPECT_EQ(calls[0].text, c.number);
+        EXPECT_EQ(calls[0].size, c.size);
+        EXPECT_EQ(calls[0].colour, loudnessMeterView::numberColour(c.value, c.unit));
+        if (*c.unit) {
+            EXPECT_EQ(calls[1].text, c.unit);
+            EXPECT_EQ(calls[1].rect.left, calls[0].width + 4);  // the unit follows 4 units on
+            EXPECT_EQ(calls[1].colour, 0x414141u);
+        }
+    }
+    EXPECT_EQ(loudnessMeterView::numberColour(-6, ""), 0x294D65u);
+    EXPECT_EQ(loudnessMeterView::numberColour(-6, "dB"), 0x848484u);
+    EXPECT_NE(loudnessMeterView::numberColour(0, "LUFS"), loudnessMeterView::numberColour(-40, "LUFS"));
+    EXPECT_EQ(loudnessMeterView::numberColour(-200, "LUFS"), loudnessMeterView::numberColour(-80, "LUFS"));
+}
+
 } // namespace

@@ -159,7 +159,10 @@ TEST(NameText, PlainClicksDragTheNameButNotTheMultiLineText)
     bench.up(20, 20, kLButton);
     EXPECT_EQ(bench.down(20, 50, kLButton), kMouseEventNotHandled);
     EXPECT_FALSE(lines->isDragging());
-    // A double click opens typed entry on both.
+    // A double click opens typed entry, unless typed entry is off (then it is a plain click).
+    lines->setTypedEntryDisabled(true);
+    EXPECT_EQ(bench.down(20, 50, kLButton | kDoubleClick), kMouseEventNotHandled);
+    lines->setTypedEntryDisabled(false);
     EXPECT_EQ(bench.down(20, 50, kLButton | kDoubleClick), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_NE(bench.field(), nullptr);
     EXPECT_TRUE(lines->isEditing());

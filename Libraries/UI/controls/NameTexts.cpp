@@ -619,7 +619,8 @@ CMouseEventResult CMultiLineNameTTText::onMouseDown(CPoint& where, const CButton
     // The clicks the value text answers itself; a plain click is not taken, so no drag follows.
     const bool own = isDisabled() || (buttons & kApple) ||
         ((buttons & kLButton) && (buttons & kShift) && (buttons & kControl)) ||
-        ((buttons & kLButton) && holdsModifier(buttons, resetModifier)) || (buttons & kDoubleClick);
+        ((buttons & kLButton) && holdsModifier(buttons, resetModifier)) ||
+        ((buttons & kDoubleClick) && !typedEntryDisabled) || isEditing();
     if (!own)
         return kMouseEventNotHandled;
     return CTTText::onMouseDown(where, buttons);

@@ -70,8 +70,9 @@ TEST_F(MidiLearnTest, MenuShapesFollowTheBindingAndThePendingLearn)
     };
     for (const Case& c : cases) {
         bindTag1To(c.boundCCs);
-        if (c.learningThis)
+        if (c.learningThis) {
             ASSERT_EQ(rightClick(learnable(1), 0), 1); // "Learn MIDI CC..."
+        }
         ASSERT_EQ(rightClick(learnable(1)), 1);
         EXPECT_EQ(menuTitles(services.popup.opened.back()), c.titles);
         EXPECT_EQ(editor->getLearnMenuMode(), c.mode);

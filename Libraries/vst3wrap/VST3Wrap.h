@@ -111,9 +111,16 @@ public:
     // MIDI parameters go to the plug-in at once as MIDI messages; the program is applied; the
     // plug-in's own parameters are only remembered (their values arrive through processing).
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
-    // The editor view comes with the editor; until then there is none.
+    // A new editor view for "editor", when the plug-in has an editor of the framework (a
+    // VGEditor) and no view of it is attached; null otherwise.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     tresult performEdit(ParamID id, ParamValue valueNormalized) override;
+
+    // The view attached now, if any (the SDK view reports attach, removal and destruction).
+    void editorAttached(Steinberg::Vst::EditorView* view) override;
+    void editorRemoved(Steinberg::Vst::EditorView* view) override;
+    void editorDestroyed(Steinberg::Vst::EditorView* view) override;
+    Steinberg::Vst::EditorView* getAttachedView() const { return attachedView; }
 
     // --- IUnitInfo ----------------------------------------------------------------------------
     int32 PLUGIN_API getUnitCount() override;
@@ -220,6 +227,7 @@ private:
     std::vector<std::atomic<double>> aftertouchCache;
     std::vector<std::atomic<double>> controllerCache;
     char hostName[128] = {};
+    Steinberg::Vst::EditorView* attachedView = nullptr; // main thread
 
     // Stand-ins for channels the host does not give (a mono or deactivated bus): silent inputs
     // and outputs nobody hears, kMaxChannels each, maxSamplesPerBlock long, of the set-up's size.

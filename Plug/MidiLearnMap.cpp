@@ -1,6 +1,7 @@
 #include "MidiLearnMap.h"
 
 #include "PlugBase.h"
+#include "Services.h"
 #include "VstEvents.h"
 #include "ZebGlobalPreferences.h"
 
@@ -52,8 +53,7 @@ int storedEntry(const cJSON* item)
 
 MidiLearnMap& MidiLearnMap::instance()
 {
-    static MidiLearnMap map(ZebGlobalPreferences::getInstance());
-    return map;
+    return cf::Service<MidiLearnMap>::get([] { return new MidiLearnMap(ZebGlobalPreferences::getInstance()); });
 }
 
 void MidiLearnMap::handleEvents(const VstEvents* events, PlugBase& plug)

@@ -3,16 +3,18 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 namespace {
 
-// Entries are atomic: the audio thread calls through them while the main thread may close the library.
+// Entries are atomic: the audio thread calls through them while the main thread may close the
+// library. The table is constant-initialised and trivially destructible, so it stays whole while
+// and after the module's static objects are destroyed: an instance released then still calls
+// through it.
 constinit std::array<std::atomic<void*>, OrvLibrary::kNumFunctions> entries{};
 
-std::mutex handleMutex; // serialises load and close
-void* handle = nullptr;
+constinit std::mutex handleMutex; // serialises load and close
+constinit void* handle = nullptr;
 
 void closeLocked()
 {
@@ -33,16 +35,6 @@ Result call(OrvLibrary::Function function, Args... args)
         return Result();
     return reinterpret_cast<Result (*)(Args...)>(entry)(args...);
 }
-
-// Opens the installed library when the plug-in loads. It sits in the wrappers' file because the
-// program is linked from a static library: whatever calls a wrapper pulls this initialiser in too.
-struct LoadAtStart {
-    LoadAtStart()
-    {
-        std::atexit(OrvLibrary::close);
-        OrvLibrary::load(OrvLibrary::kLibraryPaths);
-    }
-} loadAtStart;
 
 } // namespace
 

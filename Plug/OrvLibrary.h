@@ -1,8 +1,10 @@
 #pragma once
 // The link to the shared tuning library libOrv, which hands the master's tuning to client plug-ins.
-// The library is optional: it is opened once per process when the plug-in loads, and every ORV_
-// wrapper below does nothing and answers 0, false or null while the library or its function is
-// missing, so an instance without it simply works alone.
+// The library is optional: the module opens it once when it loads (Plug/Bundle/OrvLibraryStart.cpp),
+// and every ORV_ wrapper below does nothing and answers 0, false or null while the library or its
+// function is missing, so an instance without it simply works alone. Nothing closes it at exit:
+// an instance that a host releases late (from its own static destructors) still reaches it, and
+// the system unloads it with the process.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -77,7 +79,7 @@ public:
         "ORV_SupplyTimeInfo",
     };
 
-    // Where the library is installed, tried in this order when the plug-in loads.
+    // Where the library is installed, tried in this order when the shipped module loads.
     static constexpr std::array<const char*, 2> kLibraryPaths = {
         "/Library/Application Support/Orvane/libOrv.dylib",
         "/usr/local/lib/libOrv.so",
@@ -86,7 +88,7 @@ public:
     // Closes any open library, then opens the first of `paths` that loads and resolves every
     // function it has. Returns false (and leaves every entry null) when none loads. Main thread.
     static bool load(std::span<const char* const> paths);
-    // Clears every entry, then closes the library. Also runs at process exit. Main thread.
+    // Clears every entry, then closes the library. Main thread, while no instance calls it.
     static void close();
 
     static bool isLoaded();

@@ -3,6 +3,7 @@
 #include "Plug.h"
 
 #include "OrvLibrary.h"
+#include "Services.h"
 
 #include <cmath>
 
@@ -54,8 +55,7 @@ void clearWords(std::array<std::atomic<uint32_t>, N>& words)
 
 const ScaleDefinition& Plug::defaultTuning()
 {
-    static const ScaleDefinition scale;
-    return scale;
+    return cf::service<ScaleDefinition>();
 }
 
 void Plug::takeMasterRole()

@@ -56,12 +56,13 @@ cJSON* Plug::createStateJson(bool isPreset)
     {
         std::lock_guard lock(tuningMutex);
         cJSON_AddBoolToObject(root, "MTSBulkOrSingle", isMtsBulkOrSingle());
-        cJSON_AddItemToObject(root, "scale", mainScale.toJSON());
+        // The scales' arrays are written as the formatted print lays them out at their depth.
+        cJSON_AddItemToObject(root, "scale", mainScale.toJSON(1));
         if (const uint16_t mask = getMultiChannelMask()) {
             cJSON* channels = cJSON_AddObjectToObject(root, "multiChannelScales");
             for (int ch = 0; channels && ch < kNumChannels; ++ch)
                 if (mask & (1u << ch))
-                    cJSON_AddItemToObject(channels, std::to_string(ch).c_str(), channelScales[ch].toJSON());
+                    cJSON_AddItemToObject(channels, std::to_string(ch).c_str(), channelScales[ch].toJSON(2));
         }
     }
     plugcore::addJsonNumber(root, "versionNumber", kVersion);

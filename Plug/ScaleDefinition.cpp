@@ -1,12 +1,14 @@
 #include "ScaleDefinition.h"
 
 #include "JsonNumber.h"
+#include "JsonText.h"
 
 #include <cJSON.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -65,11 +67,50 @@ void readStringMember(const cJSON* object, const char* key, std::string& out)
         out = item->valuestring;
 }
 
-const cJSON* arrayMember(const cJSON* object, const char* key)
+// key is in lower-case letters: a byte matches one in either case, as in cJSON's lookup (only a
+// letter gives a lower-case letter with bit 5 set).
+bool sameKey(const char* name, const char* key)
 {
-    const cJSON* item = cJSON_GetObjectItem(object, key);
-    return cJSON_IsArray(item) ? item : nullptr;
+    for (; *key; ++name, ++key)
+        if ((static_cast<unsigned char>(*name) | 0x20) != static_cast<unsigned char>(*key))
+            return false;
+    return *name == '\0';
 }
+
+// A step's members in one pass over the object: the steps hold most of a state's values. As with
+// cJSON's lookup, the first member whose key matches in any case counts, whatever its type.
+void readStep(const cJSON* element, ScaleStep& step)
+{
+    enum Key { kNum, kDen, kName, kCol, kKeys };
+    static constexpr const char* kNames[kKeys] = {"num", "den", "name", "col"};
+    bool seen[kKeys] = {};
+    int left = kKeys;
+    for (const cJSON* member = element->child; member && left > 0; member = member->next) {
+        if (member->string == nullptr)
+            continue;
+        int key = 0;
+        while (key < kKeys && !sameKey(member->string, kNames[key]))
+            ++key;
+        if (key == kKeys || seen[key])
+            continue;
+        seen[key] = true;
+        --left;
+        switch (key) {
+        case kNum: plugcore::readJsonNumber(member, step.num); break;
+        case kDen: plugcore::readJsonNumber(member, step.den); break;
+        case kName:
+            if (cJSON_IsString(member) && member->valuestring != nullptr)
+                step.name = member->valuestring;
+            break;
+        case kCol: plugcore::readJsonInt(member, step.col); break;
+        }
+    }
+}
+
+struct JsonDeleter {
+    void operator()(cJSON* item) const { cJSON_Delete(item); }
+};
+using JsonPointer = std::unique_ptr<cJSON, JsonDeleter>;
 
 // --- JSON writing: each add reports allocation failure ---
 // Keys are string literals and go in without a copy: a state document holds tens of thousands
@@ -98,38 +139,49 @@ bool addString(cJSON* object, const char* key, const std::string& value)
     return addMember(object, key, item);
 }
 
-// A new empty array under key; nullptr on allocation failure.
-cJSON* addArray(cJSON* object, const char* key)
+bool sameStep(const ScaleStep& a, const ScaleStep& b)
 {
-    cJSON* array = cJSON_CreateArray();
-    return addMember(object, key, array) ? array : nullptr;
+    return a.num == b.num && a.den == b.den && a.col == b.col && a.name == b.name;
 }
 
-bool appendToArray(cJSON* array, cJSON* item)
+// The 2047 steps as one raw item: a cJSON object per step made saving slower than everything else.
+cJSON* stepsToJSON(const std::vector<ScaleStep>& steps, int memberDepth)
 {
-    if (item == nullptr)
-        return false;
-    if (!cJSON_AddItemToArray(array, item)) {
-        cJSON_Delete(item);
-        return false;
+    // A filler step takes about 60 bytes and 5 tabs per level.
+    plugcore::JsonArrayText array(memberDepth, steps.size() * (64 + 5 * static_cast<size_t>(memberDepth)) + 2);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ScaleStep& step = steps[i];
+        if (i > 0 && sameStep(step, steps[i - 1])) {
+            array.repeatLastElement(); // the fillers, mostly
+            continue;
+        }
+        array.beginObject();
+        array.addMember("num", step.num);
+        array.addMember("den", step.den);
+        array.addMember("name", step.name.c_str());
+        array.addMember("col", step.col);
+        array.endObject();
     }
-    return true;
+    return array.makeItem();
 }
 
-cJSON* stepToJSON(const ScaleStep& step)
+cJSON* mappingToJSON(const std::array<int, ScaleDefinition::kNumKeys>& mapping, int memberDepth)
 {
-    cJSON* object = cJSON_CreateObject();
-    if (object == nullptr)
-        return nullptr;
-    bool ok = addNumber(object, "num", step.num)
-        && addNumber(object, "den", step.den)
-        && addString(object, "name", step.name)
-        && addNumber(object, "col", step.col);
-    if (!ok) {
-        cJSON_Delete(object);
-        return nullptr;
+    plugcore::JsonArrayText array(memberDepth, mapping.size() * 6);
+    for (int degree : mapping)
+        array.addNumber(degree);
+    return array.makeItem();
+}
+
+// An array member, or one written by toJSON and not yet printed (a raw item), parsed into held.
+const cJSON* arrayMember(const cJSON* object, const char* key, JsonPointer& held)
+{
+    const cJSON* item = cJSON_GetObjectItem(object, key);
+    if (cJSON_IsRaw(item) && item->valuestring != nullptr) {
+        held.reset(cJSON_Parse(item->valuestring));
+        item = held.get();
     }
-    return object;
+    return cJSON_IsArray(item) ? item : nullptr;
 }
 
 } // namespace
@@ -253,11 +305,12 @@ bool ScaleDefinition::isFiniteTuning() const
     return std::all_of(freqs.begin(), freqs.end(), isPositiveFinite);
 }
 
-cJSON* ScaleDefinition::toJSON() const
+cJSON* ScaleDefinition::toJSON(int depth) const
 {
     cJSON* object = cJSON_CreateObject();
     if (object == nullptr)
         return nullptr;
+    const int memberDepth = depth + 1;
     bool ok = addNumber(object, "tonickey", tonicKey)
         && addNumber(object, "refkey", refKey)
         && addNumber(object, "reffreq", refFreq)
@@ -266,18 +319,9 @@ cJSON* ScaleDefinition::toJSON() const
         && addNumber(object, "octscalediv", octScaleDiv)
         && addNumber(object, "mapsize", mapSize)
         && addString(object, "name", name)
-        && addString(object, "description", description);
-
-    cJSON* mappingArray = ok ? addArray(object, "mapping") : nullptr;
-    ok = mappingArray != nullptr;
-    for (std::size_t i = 0; ok && i < mapping.size(); ++i)
-        ok = appendToArray(mappingArray, plugcore::createJsonNumber(mapping[i]));
-
-    cJSON* stepsArray = ok ? addArray(object, "steps") : nullptr;
-    ok = stepsArray != nullptr;
-    for (std::size_t i = 0; ok && i < steps.size(); ++i)
-        ok = appendToArray(stepsArray, stepToJSON(steps[i]));
-
+        && addString(object, "description", description)
+        && addMember(object, "mapping", mappingToJSON(mapping, memberDepth))
+        && addMember(object, "steps", stepsToJSON(steps, memberDepth));
     if (!ok) {
         cJSON_Delete(object);
         return nullptr;
@@ -302,7 +346,8 @@ void ScaleDefinition::fromJSON(const cJSON* object)
     readStringMember(object, "name", name);
     readStringMember(object, "description", description);
 
-    if (const cJSON* array = arrayMember(object, "steps")) {
+    JsonPointer parsedSteps;
+    if (const cJSON* array = arrayMember(object, "steps", parsedSteps)) {
         steps.assign(kNumSteps, ScaleStep{});
         std::size_t i = 0;
         const cJSON* element = nullptr;
@@ -310,16 +355,13 @@ void ScaleDefinition::fromJSON(const cJSON* object)
             if (i == steps.size())
                 break;
             ScaleStep& step = steps[i++];
-            if (!cJSON_IsObject(element))
-                continue;
-            readDoubleMember(element, "num", step.num);
-            readDoubleMember(element, "den", step.den);
-            readStringMember(element, "name", step.name);
-            readIntMember(element, "col", step.col);
+            if (cJSON_IsObject(element))
+                readStep(element, step);
         }
     }
 
-    if (const cJSON* array = arrayMember(object, "mapping")) {
+    JsonPointer parsedMapping;
+    if (const cJSON* array = arrayMember(object, "mapping", parsedMapping)) {
         std::size_t i = 0;
         const cJSON* element = nullptr;
         cJSON_ArrayForEach(element, array) {

@@ -58,9 +58,13 @@ public:
     int keyDegree(int key) const;
 
     // The scale as a new JSON object owned by the caller; nullptr on allocation failure.
-    cJSON* toJSON() const;
+    // "mapping" and "steps" are raw items holding the text of the whole array, formatted as
+    // cJSON's formatted print prints it with the object at depth: the number of objects and
+    // arrays around it in the document (1 for a member of the root).
+    cJSON* toJSON(int depth = 1) const;
     // Applies a scale object in place; null or a non-object changes nothing. A value of the
-    // wrong type counts as missing. The caller calls computeFrequencies afterwards.
+    // wrong type counts as missing. The arrays of an object from toJSON that was never printed
+    // and parsed are read too. The caller calls computeFrequencies afterwards.
     void fromJSON(const cJSON* object);
 
     // Loads a Scala scale ".scl" (with its companion map: "name.kbm" for channel -1,

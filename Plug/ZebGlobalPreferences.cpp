@@ -1,6 +1,7 @@
 #include "ZebGlobalPreferences.h"
 
 #include "JsonNumber.h"
+#include "Services.h"
 
 #include <cJSON.h>
 
@@ -59,8 +60,7 @@ cJSON* defaultValueOf(const cJSON* item)
 
 ZebGlobalPreferences& ZebGlobalPreferences::getInstance()
 {
-    static ZebGlobalPreferences instance;
-    return instance;
+    return cf::service<ZebGlobalPreferences>();
 }
 
 ZebGlobalPreferences::ZebGlobalPreferences(const char* applicationId) : GlobalPreferences(applicationId) {}

@@ -18,6 +18,11 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 
+# libdeflate: whole-buffer zlib streams for the state chunk, several times faster than zlib.
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+add_library(quintara_deflate INTERFACE)
+target_link_libraries(quintara_deflate INTERFACE PkgConfig::LIBDEFLATE)
+
 # cJSON: Debian ships a CMake config; fall back to the plain library.
 find_package(cJSON QUIET)
 add_library(quintara_cjson INTERFACE)

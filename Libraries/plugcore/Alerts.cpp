@@ -1,6 +1,7 @@
 #include "Alerts.h"
 
 #include "MessageBox.h"
+#include "Services.h"
 
 #include <iterator>
 #include <mutex>
@@ -8,8 +9,7 @@
 
 Alerts& Alerts::instance()
 {
-    static Alerts alerts;
-    return alerts;
+    return cf::Service<Alerts>::get([] { return new Alerts; });
 }
 
 void Alerts::add(const char* title, const char* message)

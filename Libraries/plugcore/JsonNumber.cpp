@@ -16,9 +16,11 @@ namespace {
 // The longest form, "%.0f" of a value below 1e60, takes 61 characters.
 using NumberText = std::array<char, 64>;
 
-// The format itself, zero-terminated: a literal or the start of text.
-const char* formatOnce(double d, NumberText& text)
+// The format itself, zero-terminated: a literal or the start of text. decimals tells whether it
+// took the "%.10f" form.
+const char* formatOnce(double d, NumberText& text, bool& decimals)
 {
+    decimals = false;
     if (!std::isfinite(d))
         return "null";
     if (d == 0.0)
@@ -26,16 +28,20 @@ const char* formatOnce(double d, NumberText& text)
     char* const first = text.data();
     char* const last = first + text.size() - 1; // room for the terminating zero
     std::to_chars_result result{};
-    if (std::fabs(std::trunc(d) - d) <= DBL_EPSILON && d <= INT_MAX && d >= INT_MIN)
+    if (std::fabs(std::trunc(d) - d) <= DBL_EPSILON && d <= INT_MAX && d >= INT_MIN) {
         result = std::to_chars(first, last, static_cast<int>(d));
-    else if (std::fabs(std::floor(d) - d) <= DBL_EPSILON && std::fabs(d) < 1.0e60)
+    } else if (std::fabs(std::floor(d) - d) <= DBL_EPSILON && std::fabs(d) < 1.0e60) {
         result = std::to_chars(first, last, std::floor(d) == d ? d : std::round(d), std::chars_format::fixed, 0);
-    else if (std::fabs(d) < 1.0e-6 || std::fabs(d) > 1.0e9)
+    } else if (std::fabs(d) < 1.0e-6 || std::fabs(d) > 1.0e9) {
         result = std::to_chars(first, last, d, std::chars_format::scientific, 6);
-    else
+    } else {
         result = std::to_chars(first, last, d, std::chars_format::fixed, 10);
-    if (result.ec != std::errc())
+        decimals = true;
+    }
+    if (result.ec != std::errc()) {
+        decimals = false;
         return "0";
+    }
     *result.ptr = '\0';
     return first;
 }
@@ -45,13 +51,14 @@ const char* formatOnce(double d, NumberText& text)
 // each time it is loaded and saved. Writing the value the "%.10f" text stands for keeps it stable.
 const char* formatNumber(double d, NumberText& text)
 {
-    const char* written = formatOnce(d, text);
-    if (written != text.data() || std::strchr(written, '.') == nullptr || std::strchr(written, 'e') != nullptr)
+    bool decimals = false;
+    const char* written = formatOnce(d, text, decimals);
+    if (!decimals)
         return written;
     double readBack = 0.0;
     auto result = std::from_chars(written, written + std::strlen(written), readBack);
     if (result.ec == std::errc() && readBack != d)
-        return formatOnce(readBack, text);
+        return formatOnce(readBack, text, decimals);
     return written;
 }
 
@@ -61,6 +68,12 @@ std::string formatJsonNumber(double value)
 {
     NumberText text;
     return formatNumber(value, text);
+}
+
+void appendJsonNumber(std::string& out, double value)
+{
+    NumberText text;
+    out += formatNumber(value, text);
 }
 
 // Formatted on the stack: a state document holds about a hundred thousand numbers.

@@ -14,6 +14,9 @@ namespace plugcore {
 // loaded and saved state keeps its text. Non-finite values have no JSON form: null.
 std::string formatJsonNumber(double value);
 
+// Appends formatJsonNumber(value) to out, without a string of its own.
+void appendJsonNumber(std::string& out, double value);
+
 // A raw cJSON item that prints as formatJsonNumber(value); nullptr on allocation failure.
 cJSON* createJsonNumber(double value);
 

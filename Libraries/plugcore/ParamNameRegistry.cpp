@@ -1,5 +1,7 @@
 #include "ParamNameRegistry.h"
 
+#include "Services.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -47,11 +49,8 @@ struct Registry {
     }
 };
 
-Registry& registry()
-{
-    static Registry instance;
-    return instance;
-}
+// A service, so that it outlives every instance.
+Registry& registry() { return cf::service<Registry>(); }
 
 } // namespace
 

@@ -10,13 +10,16 @@
 // texts, kVstMaxProgNameLen for program names, kVstMaxVendorStrLen for the vendor).
 #include "AudioEffectX.h"
 #include "PlugParam.h"
+#include "Services.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
-class PlugBase : public AudioEffectX {
+// The first base holds the process-wide services (idle timer, tag registry, preferences) until
+// the instance is wholly destroyed, whenever the host releases it.
+class PlugBase : private cf::ServiceHold, public AudioEffectX {
 public:
     // hostVendorSpecific selector that tells the host the plug-in changed its program.
     static constexpr VstInt32 kProgramChangeSelector = fourCharCode("prch");
@@ -46,7 +49,8 @@ public:
     void getParameterDisplay(VstInt32 index, char* text) override;
 
     // Applies a program: tells the host ('prch'), then every stored value passed through its
-    // curve both ways, each as a host edit gesture around an automated set.
+    // curve both ways, each as a host edit gesture around an automated set; last the host's
+    // display update, since the host may not have taken the edits.
     void setProgram(VstInt32 program) override;
     void setProgramName(const char* name) override;
     void getProgramName(char* text) override;
@@ -112,6 +116,8 @@ public:
 
     // Every idle-timer tick, on the main thread.
     virtual void timerIdle() {}
+    // What the idle timer calls: the host's idle (masterIdle), then timerIdle.
+    void idleTick();
 
     // --- Edits and undo (the editor calls these) --------------------------------------------
     // Without noUndo: beginEdit, automated set, endEdit; with it: the host's gesture only.
@@ -144,7 +150,8 @@ public:
     // After parameter, program, chunk, sample-rate and resume changes, on the thread that made
     // the change; force when everything must be re-read.
     virtual void parametersChanged(bool force) {}
-    // One undo (redo false) or redo step: a single entry or a whole group.
+    // One undo (redo false) or redo step: a single entry or a whole group; a step that set
+    // parameters ends with the host's display update.
     virtual void stepUndoHistory(bool redo);
     // The render; accumulate 0 replaces the outputs, 1 adds to them.
     virtual void processFloat(float** inputs, float** outputs, VstInt32 sampleFrames, double accumulate) = 0;

@@ -36,6 +36,13 @@ VstIntPtr PlugBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
+void PlugBase::idleTick()
+{
+    // The host may have work left from the audio thread (the VST3 wrapper's deferred updates).
+    masterIdle();
+    timerIdle();
+}
+
 void PlugBase::resume()
 {
     updateOfflineMode();

@@ -105,7 +105,7 @@ VstInt32 PlugBaseJSON::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     markDirty();
     if (!data || byteSize <= 0)
         return 0;
-    std::vector<char> inflated;
+    std::unique_ptr<char[]> inflated;
     std::string_view text;
     if (!plugcore::unpackStateChunk(data, static_cast<size_t>(byteSize), inflated, text))
         return 0;

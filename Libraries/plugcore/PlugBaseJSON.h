@@ -67,7 +67,8 @@ public:
     // deletes it. matchesHeaderJson: true when object's "plug" names this instance.
     virtual cJSON* createHeaderJson();
     virtual bool matchesHeaderJson(const cJSON* object);
-    // zlib level of the chunks made from now on; 0 or less writes plain JSON.
+    // Packing level (1..9 as zlib counts them, StateChunk.h) of the chunks made from now on; 0
+    // or less writes plain JSON.
     virtual void setCompressionLevel(VstInt32 level) { compressionLevel = level; }
 
     VstInt32 getCompressionLevel() const { return compressionLevel; }

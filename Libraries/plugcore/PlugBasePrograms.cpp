@@ -59,6 +59,7 @@ void PlugBase::setProgram(VstInt32 program)
     }
     setApplyingProgram(false);
     parametersChanged(true);
+    updateDisplay();
 }
 
 void PlugBase::setProgramName(const char* name) { setProgramNameAt(name, getProgram()); }
@@ -117,6 +118,7 @@ void PlugBase::selectAbSlot(VstInt32 slot)
     }
     setApplyingProgram(false);
     parametersChanged(true);
+    updateDisplay();
 }
 
 void PlugBase::storeAbSlot(VstInt32 slot)
@@ -237,6 +239,7 @@ void PlugBase::stepUndoHistory(bool redo)
     const int64_t opensGroup = redo ? kUndoGroupStart : kUndoGroupEnd;
     const int64_t closesGroup = redo ? kUndoGroupEnd : kUndoGroupStart;
     replayingUndo = true;
+    bool setParameters = false;
     int depth = 0;
     do {
         const UndoEntry entry = from.back();
@@ -249,6 +252,7 @@ void PlugBase::stepUndoHistory(bool redo)
                 editor->setParameter(index, redo ? 1.0f : 0.0f);
         } else if (parameter) {
             applyAsHostEdit(index, entry.value);
+            setParameters = true;
         }
         if (entry.id == opensGroup)
             ++depth;
@@ -256,4 +260,6 @@ void PlugBase::stepUndoHistory(bool redo)
             --depth;
     } while (depth > 0 && !from.empty());
     replayingUndo = false;
+    if (setParameters)
+        updateDisplay();
 }

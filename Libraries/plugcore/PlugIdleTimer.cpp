@@ -2,6 +2,7 @@
 
 #include "PlugBase.h"
 #include "RunLoop.h"
+#include "Services.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,11 +17,9 @@ struct IdleState {
     PlugIdleTimer::HostTimer* activeHost = nullptr;
 };
 
-IdleState& state()
-{
-    static IdleState idle;
-    return idle;
-}
+// A service: an instance released after the module's static objects (by a host's own static
+// destructor) still unregisters from a whole list.
+IdleState& state() { return cf::service<IdleState>(); }
 
 bool isRegistered(PlugBase* plug)
 {
@@ -110,7 +109,7 @@ void PlugIdleTimer::tick()
     for (PlugBase* plug : plugs) {
         if (!isRegistered(plug))
             continue;
-        plug->timerIdle();
+        plug->idleTick();
         if (!isRegistered(plug))
             continue;
         if (AEffEditor* editor = plug->getEditor())

@@ -1,7 +1,8 @@
 #pragma once
-// One process-wide 10 ms timer that gives every live plug-in instance its timerIdle and then its
-// editor's idle, independent of the host's idle calls. Plug-ins register at the end of their
-// constructor and unregister in their destructor.
+// One process-wide 10 ms timer that gives every live plug-in instance its idle tick (the host's
+// idle, then timerIdle) and then its editor's idle, independent of the host's idle calls.
+// Plug-ins register at the end of their constructor and unregister in their destructor; the
+// last one to unregister leaves no timer behind.
 //
 // Where the timer runs: on a host timer when one is installed (a Linux host's run loop, offered
 // while an editor view is attached), else on the stand-in run loop of the calling thread, which
@@ -34,7 +35,8 @@ public:
 
     // Appends plug to the list and (re)starts the timer.
     static void registerPlug(PlugBase* plug);
-    // Removes plug from the list; the timer runs on while other instances are registered.
+    // Removes plug from the list; the timer runs on while other instances are registered, and
+    // none is started for an empty list.
     static void unregisterPlug(PlugBase* plug);
     // A timer exists: at least one instance is registered.
     static bool isRunning();

@@ -228,10 +228,25 @@ double** channelsOf<double>(AudioBusBuffers& bus)
     return bus.channelBuffers64;
 }
 
+// The wrapper whose process the thread is in; trivially destructible, so reading it costs nothing.
+thread_local const VST3Wrap* processingWrap = nullptr;
+
+struct ProcessingScope {
+    explicit ProcessingScope(const VST3Wrap* wrap) : outer(processingWrap) { processingWrap = wrap; }
+    ~ProcessingScope() { processingWrap = outer; }
+    ProcessingScope(const ProcessingScope&) = delete;
+    ProcessingScope& operator=(const ProcessingScope&) = delete;
+
+    const VST3Wrap* outer;
+};
+
 } // namespace
+
+bool VST3Wrap::insideProcess() const { return processingWrap == this; }
 
 tresult PLUGIN_API VST3Wrap::process(ProcessData& data)
 {
+    const ProcessingScope scope(this);
     // An instrument reads no input: a host may give it none, or an empty bus.
     const bool instrument = plug->getAeffect()->numInputs == 0;
     const bool inputsFit = data.numInputs == 1 || data.numInputs == 2 || (instrument && data.numInputs == 0);
@@ -489,7 +504,50 @@ tresult PLUGIN_API VST3Wrap::setState(IBStream* state)
     if (!plugcore::locateStateChunk(bytes.data(), bytes.size(), start, length) ||
         length > static_cast<size_t>(std::numeric_limits<VstInt32>::max()))
         return kResultFalse;
-    return plug->setChunk(bytes.data() + start, static_cast<VstInt32>(length), false) > 0 ? kResultOk : kResultFalse;
+    // The plug-in's own updates during the load are told once, at its end.
+    loadingState.store(true, std::memory_order_relaxed);
+    const VstInt32 taken = plug->setChunk(bytes.data() + start, static_cast<VstInt32>(length), false);
+    loadingState.store(false, std::memory_order_relaxed);
+    renewHostValues(true);
+    return taken > 0 ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API VST3Wrap::setComponentState(IBStream* state)
+{
+    if (!state)
+        return kInvalidArgument;
+    // The host is bringing its controller up to date and reads the values itself.
+    renewHostValues(false);
+    return kResultOk;
+}
+
+// --- Host values after changes the host did not make --------------------------------------------
+
+void VST3Wrap::plugParametersChanged()
+{
+    if (insideProcess()) {
+        renewalPending.store(true, std::memory_order_relaxed);
+        return;
+    }
+    if (loadingState.load(std::memory_order_relaxed))
+        return;
+    renewHostValues(true);
+}
+
+void VST3Wrap::idleFromPlug()
+{
+    if (!insideProcess() && renewalPending.exchange(false, std::memory_order_relaxed))
+        renewHostValues(true);
+}
+
+void VST3Wrap::renewHostValues(bool notify)
+{
+    if (notify)
+        renewalPending.store(false, std::memory_order_relaxed);
+    for (VstInt32 i = 0; i < numParams; ++i)
+        hostValues[i].store(plug->convertForHost(i, true, plug->getParameter(i)), std::memory_order_relaxed);
+    if (notify)
+        restartComponent(kParamValuesChanged);
 }
 
 // --- Interfaces ---------------------------------------------------------------------------------

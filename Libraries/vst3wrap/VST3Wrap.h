@@ -12,6 +12,12 @@
 // The host-side parameter values and the last MIDI parameter values sent are atomic: both threads
 // write and read them. The plug-in's events for the host travel through a lock-free queue that
 // any thread may fill and process drains; process itself allocates nothing.
+//
+// Host values: whenever the plug-in's parameters change other than through the host's own values
+// (a state load, a program change from either side, undo and redo, an A/B slot), the host values
+// are taken from the plug-in again and the host is told with restartComponent
+// (kParamValuesChanged), always on the main thread: a change made inside process is told at the
+// plug-in's next idle tick.
 #include "SingleComponentEffect.h"
 #include "VST3WrapEvents.h"
 
@@ -83,7 +89,8 @@ public:
     // The plug-in's bank chunk.
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     // A bank chunk, raw or behind "VstW" and bank headers, from the stream's position to its end.
-    // kResultFalse when nothing could be read or the plug-in refused it.
+    // kResultFalse when nothing could be read or the plug-in refused it. A chunk handed to the
+    // plug-in renews the host values and tells the host.
     tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
 
     // --- IAudioProcessor ----------------------------------------------------------------------
@@ -111,6 +118,9 @@ public:
     // MIDI parameters go to the plug-in at once as MIDI messages; the program is applied; the
     // plug-in's own parameters are only remembered (their values arrive through processing).
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
+    // The component is this object and has applied its state already: the controller's side
+    // only takes the host values from the plug-in again. kInvalidArgument without a stream.
+    tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // A new editor view for "editor", when the plug-in has an editor of the framework (a
     // VGEditor) and no view of it is attached; null otherwise.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
@@ -168,6 +178,16 @@ private:
     enum class MidiKind { None, PitchBend, Aftertouch, Controller };
 
     VstIntPtr answerPlug(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+    // True on the thread that is inside this wrapper's process.
+    bool insideProcess() const;
+    // The plug-in's parameters changed other than through the host values: renew them and tell
+    // the host now, or at the next idle tick when inside process, or after a state load.
+    void plugParametersChanged();
+    // The main thread's idle: tells the host what process left for it.
+    void idleFromPlug();
+    // Every host value from the plug-in's parameter; then, with notify, restartComponent
+    // (kParamValuesChanged). Main thread.
+    void renewHostValues(bool notify);
     bool isPlugParameter(ParamID id) const { return id < static_cast<ParamID>(numParams); }
     // The kind of MIDI parameter an ID lies in (its whole ID range, every channel).
     static MidiKind midiKindOf(ParamID id);
@@ -215,6 +235,8 @@ private:
     std::atomic<bool> offline{false};
     bool applyingHostProgram = false;
     bool processingActive = true;
+    std::atomic<bool> loadingState{false};    // setState is handing a chunk to the plug-in
+    std::atomic<bool> renewalPending{false};  // process changed parameters: tell at the next idle
     int32 wantsPitchBend = 0;
     int32 wantsAftertouch = 0;
     int32 wantsControllers = 0;

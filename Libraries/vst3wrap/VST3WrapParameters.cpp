@@ -472,6 +472,8 @@ VstIntPtr VST3Wrap::answerPlug(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     case audioMasterGetTime: return reinterpret_cast<VstIntPtr>(&timeInfo);
     case audioMasterProcessEvents: queueEventsForHost(static_cast<const VstEvents*>(ptr)); return 0;
     case audioMasterIOChanged: restartComponent(kLatencyChanged); return 0;
+    case audioMasterUpdateDisplay: plugParametersChanged(); return 1;
+    case audioMasterIdle: idleFromPlug(); return 0;
     case audioMasterGetCurrentProcessLevel:
         return offline.load(std::memory_order_relaxed) ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
     case audioMasterGetProductString:

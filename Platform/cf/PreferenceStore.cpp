@@ -1,6 +1,7 @@
 #include "PreferenceStore.h"
 
 #include "PreferenceTable.h"
+#include "Services.h"
 
 namespace cf {
 
@@ -28,8 +29,9 @@ PreferenceStore& preferenceStore()
 {
     if (PreferenceStore* store = installedStore.load(std::memory_order_acquire))
         return *store;
-    static FilePreferenceStore userStore;
-    return userStore;
+    // A service: it outlives every instance, and its writer thread stops (after writing what is
+    // pending) before the module's code goes away.
+    return service<FilePreferenceStore>();
 }
 
 PreferenceStore* installPreferenceStore(PreferenceStore* store)

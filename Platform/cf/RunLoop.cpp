@@ -1,8 +1,14 @@
 #include "RunLoop.h"
 
+#include "Services.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
+#include <utility>
+
+#include <pthread.h>
 
 namespace cf {
 
@@ -27,10 +33,61 @@ RunLoopTimer::RunLoopTimer(double fireDate, double interval, Callback callback)
 {
 }
 
+namespace {
+
+void dropLoopOfEndingThread(void*);
+
+// The loops of the threads, a service. A thread's loop is dropped when the thread ends through a
+// thread-specific key, not a thread-local object: that keeps the module unloadable, and the main
+// thread's loop (whose key is never run at exit) stays for destructors that run at exit, such as
+// a host releasing an instance from its own static objects.
+struct Loops {
+    Loops() { keyMade = pthread_key_create(&endOfThread, dropLoopOfEndingThread) == 0; }
+    // No thread's end reaches code that is gone.
+    ~Loops()
+    {
+        if (keyMade)
+            pthread_key_delete(endOfThread);
+    }
+    Loops(const Loops&) = delete;
+    Loops& operator=(const Loops&) = delete;
+
+    std::mutex mutex;
+    std::vector<std::pair<std::thread::id, std::unique_ptr<RunLoop>>> byThread;
+    pthread_key_t endOfThread{};
+    bool keyMade = false;
+};
+
+void dropLoopOfEndingThread(void*)
+{
+    Loops* loops = Service<Loops>::existing();
+    if (!loops)
+        return;
+    std::unique_ptr<RunLoop> dropped; // destroyed without the lock
+    std::lock_guard lock(loops->mutex);
+    auto& list = loops->byThread;
+    auto mine = std::find_if(list.begin(), list.end(),
+                             [](const auto& entry) { return entry.first == std::this_thread::get_id(); });
+    if (mine != list.end()) {
+        dropped = std::move(mine->second);
+        list.erase(mine);
+    }
+}
+
+} // namespace
+
 RunLoop& RunLoop::current()
 {
-    thread_local RunLoop loop;
-    return loop;
+    Loops& loops = service<Loops>();
+    const std::thread::id thread = std::this_thread::get_id();
+    std::lock_guard lock(loops.mutex);
+    for (auto& [owner, loop] : loops.byThread)
+        if (owner == thread)
+            return *loop;
+    if (loops.keyMade)
+        pthread_setspecific(loops.endOfThread, &loops); // any value but null runs the key at the end
+    loops.byThread.emplace_back(thread, std::make_unique<RunLoop>());
+    return *loops.byThread.back().second;
 }
 
 RunLoop::Entry* RunLoop::find(const RunLoopTimer& timer)

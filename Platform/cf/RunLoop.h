@@ -49,7 +49,8 @@ public:
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
-    // The calling thread's run loop, made on first use and gone when the thread ends.
+    // The calling thread's run loop, made on first use and gone when the thread ends; the main
+    // thread's stays while the process exits, until the process-wide services go (Services.h).
     static RunLoop& current();
 
     // The loop keeps the timer alive until it is removed or found invalid. Adding a timer that

@@ -45,22 +45,33 @@ struct State {
     OrvStandInModel model = initialModel();
     std::vector<LogEntry> log;
 };
-State state;
+
+// Made when the library loads and freed at its very end (unload, or after every exit handler of
+// the process): a host that releases its plug-in from its own static objects at exit still finds
+// the library whole, as a library without static destructors would be.
+State* statePointer = nullptr;
+__attribute__((constructor)) void makeState() { statePointer = new State; }
+__attribute__((destructor)) void dropState()
+{
+    delete statePointer;
+    statePointer = nullptr;
+}
+State& state() { return *statePointer; }
 
 // Logs the call and runs `action` on the model under the lock; answers what `action` answers.
 template <typename Action>
 auto logged(const char* name, int channel, Action action)
 {
-    std::lock_guard lock(state.mutex);
-    state.log.push_back({name, channel});
-    return action(state.model);
+    std::lock_guard lock(state().mutex);
+    state().log.push_back({name, channel});
+    return action(state().model);
 }
 
 template <typename Action>
 void withModel(Action action)
 {
-    std::lock_guard lock(state.mutex);
-    action(state.model);
+    std::lock_guard lock(state().mutex);
+    action(state().model);
 }
 
 bool validChannel(signed char channel) { return channel >= 0 && channel < kNumChannels; }
@@ -286,9 +297,9 @@ ORV_EXPORT void ORV_SupplyTimeInfo(const void* info, int size)
 
 ORV_EXPORT void OrvStandIn_Reset()
 {
-    std::lock_guard lock(state.mutex);
-    state.model = initialModel();
-    state.log.clear();
+    std::lock_guard lock(state().mutex);
+    state().model = initialModel();
+    state().log.clear();
 }
 
 ORV_EXPORT void OrvStandIn_SetClients(int orvaneClients, int midiClients)
@@ -314,16 +325,16 @@ ORV_EXPORT void OrvStandIn_GetModel(OrvStandInModel* model)
 
 ORV_EXPORT int OrvStandIn_GetLogSize()
 {
-    std::lock_guard lock(state.mutex);
-    return static_cast<int>(state.log.size());
+    std::lock_guard lock(state().mutex);
+    return static_cast<int>(state().log.size());
 }
 
 ORV_EXPORT const char* OrvStandIn_GetLogEntry(int index, int* channel)
 {
-    std::lock_guard lock(state.mutex);
-    if (index < 0 || index >= static_cast<int>(state.log.size()))
+    std::lock_guard lock(state().mutex);
+    if (index < 0 || index >= static_cast<int>(state().log.size()))
         return nullptr;
     if (channel)
-        *channel = state.log[index].channel;
-    return state.log[index].name;
+        *channel = state().log[index].channel;
+    return state().log[index].name;
 }

@@ -65,6 +65,7 @@ struct AEffect {
 // Host callback opcodes (the plug-in asks or tells its host).
 enum AudioMasterOpcodes : VstInt32 {
     audioMasterAutomate = 0,  // index: parameter, opt: normalized value
+    audioMasterIdle = 3,      // the plug-in's idle time on the main thread
     audioMasterWantMidi = 6,  // value: 1
     audioMasterGetTime = 7,   // value: VstTimeInfoFlags wanted; answers a VstTimeInfo*
     audioMasterProcessEvents = 8, // ptr: VstEvents*
@@ -74,6 +75,7 @@ enum AudioMasterOpcodes : VstInt32 {
     audioMasterGetVendorString = 32,        // ptr: text of kVstMaxHostStrLen bytes
     audioMasterGetProductString = 33,       // ptr: text of kVstMaxHostStrLen bytes
     audioMasterVendorSpecific = 35, // index, value, ptr, opt: free for the vendor
+    audioMasterUpdateDisplay = 42,  // parameter values or programs changed: the host reads them again
     audioMasterBeginEdit = 43,      // index: parameter
     audioMasterEndEdit = 44,        // index: parameter
 };

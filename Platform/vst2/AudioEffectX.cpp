@@ -54,6 +54,10 @@ bool AudioEffectX::sendVstEventsToHost(VstEvents* events)
 
 bool AudioEffectX::ioChanged() { return callHost(audioMasterIOChanged) != 0; }
 
+bool AudioEffectX::updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
+
+bool AudioEffectX::masterIdle() { return callHost(audioMasterIdle) != 0; }
+
 bool AudioEffectX::sizeWindow(VstInt32 width, VstInt32 height)
 {
     return callHost(audioMasterSizeWindow, width, height) != 0;

@@ -41,6 +41,10 @@ public:
     // True when a host callback took the events.
     bool sendVstEventsToHost(VstEvents* events);
     bool ioChanged();
+    // Tells the host that parameter values or programs changed other than through its own edits.
+    bool updateDisplay();
+    // Gives the host idle time; on the main thread.
+    bool masterIdle();
     bool sizeWindow(VstInt32 width, VstInt32 height);
     VstInt32 getCurrentProcessLevel();
     // text: kVstMaxHostStrLen bytes; empty when the host does not say.

@@ -11,6 +11,10 @@ require_ardour() {
   fi
 }
 
+# The tests' build of the plug-in opens the shared tuning library named here; these checks run it
+# without one.
+unset QUINTARA_TEST_ORV_LIBRARY
+
 # Settings, caches and plug-in lists go to a folder of our own, removed on exit.
 private_home() {
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/quintara-host.XXXXXX")

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr std::array<const char*, 1> kStandInPath = {ORV_STANDIN_PATH};
@@ -88,9 +90,10 @@ bool sameTable(const double* a, const double* b) { return std::equal(a, a + 128,
 
 } // namespace
 
-TEST(OrvNoLibrary, TheInstallPathsAreMissingAndEveryWrapperAnswersNothing)
+TEST(OrvNoLibrary, EveryWrapperAnswersNothing)
 {
-    EXPECT_FALSE(OrvLibrary::load(OrvLibrary::kLibraryPaths));
+    const std::array<const char*, 1> missing = {"/nonexistent/libOrv.so"};
+    EXPECT_FALSE(OrvLibrary::load(missing));
     EXPECT_FALSE(OrvLibrary::isLoaded());
     for (int f = 0; f < OrvLibrary::kNumFunctions; ++f)
         EXPECT_FALSE(OrvLibrary::isResolved(OrvLibrary::Function(f))) << OrvLibrary::kFunctionNames[f];
@@ -100,6 +103,16 @@ TEST(OrvNoLibrary, TheInstallPathsAreMissingAndEveryWrapperAnswersNothing)
     ORV_SetNoteTunings(nullptr);
     ORV_SetNoteFilter(nullptr);
     ORV_SupplyTimeInfo(nullptr, 88);
+}
+
+// Only meaningful where nothing is installed: the tests never open these paths otherwise.
+TEST(OrvNoLibrary, NothingLoadsFromTheEmptyInstallPaths)
+{
+    for (const char* path : OrvLibrary::kLibraryPaths)
+        if (access(path, F_OK) == 0)
+            GTEST_SKIP() << "skipped: a library is installed at " << path;
+    EXPECT_FALSE(OrvLibrary::load(OrvLibrary::kLibraryPaths));
+    EXPECT_FALSE(OrvLibrary::isLoaded());
 }
 
 class OrvWithStandIn : public ::testing::Test {
@@ -252,7 +265,8 @@ TEST_F(OrvWithStandIn, LoadingTakesTheFirstPathThatOpensAndReplacesTheOldLibrary
 
     ASSERT_TRUE(OrvLibrary::load(kStandInPath));
     EXPECT_TRUE(OrvLibrary::isResolved(OrvLibrary::kHasMaster));
-    ASSERT_FALSE(OrvLibrary::load(OrvLibrary::kLibraryPaths)); // a failed load still closes the old one
+    const std::array<const char*, 1> missing = {"/nonexistent/libOrv.so"};
+    ASSERT_FALSE(OrvLibrary::load(missing)); // a failed load still closes the old one
     EXPECT_FALSE(OrvLibrary::isResolved(OrvLibrary::kHasMaster));
 }
 

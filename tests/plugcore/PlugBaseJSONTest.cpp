@@ -25,7 +25,7 @@ Bytes chunkOf(PlugBaseJSON& plug, bool isPreset)
 std::string documentOf(PlugBaseJSON& plug, bool isPreset)
 {
     const Bytes chunk = chunkOf(plug, isPreset);
-    std::vector<char> inflated;
+    std::unique_ptr<char[]> inflated;
     std::string_view text;
     EXPECT_TRUE(plugcore::unpackStateChunk(chunk.data(), chunk.size(), inflated, text));
     EXPECT_FALSE(text.empty());

@@ -38,6 +38,7 @@ TEST_F(Programs, SetProgramTellsTheHostThenAppliesEveryValueAsAnEdit)
         {audioMasterBeginEdit, 0, 0, 0.0f}, {audioMasterAutomate, 0, 0, 0.25f}, {audioMasterEndEdit, 0, 0, 0.0f},
         {audioMasterBeginEdit, 1, 0, 0.0f}, {audioMasterAutomate, 1, 0, stepOne}, {audioMasterEndEdit, 1, 0, 0.0f},
         {audioMasterBeginEdit, 2, 0, 0.0f}, {audioMasterAutomate, 2, 0, 1.0f}, {audioMasterEndEdit, 2, 0, 0.0f},
+        {audioMasterUpdateDisplay, 0, 0, 0.0f}, // the host reads the values again
     };
     ASSERT_EQ(host.calls.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -128,6 +129,8 @@ TEST_F(AbSlots, TheAbParameterSwitchesSlots)
     EXPECT_EQ(plug.getParameter(2), 0.0f);
     EXPECT_EQ(plug.getParameterPlain(1), 1.0f);
     EXPECT_EQ(host.callsOf(audioMasterAutomate).size(), 2u); // every parameter but the A/B one
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.back().opcode, audioMasterUpdateDisplay); // the host reads them all again
     // Each recalled value, then again after the recall, then the A/B parameter itself.
     ASSERT_FALSE(editor->updates.empty());
     EXPECT_EQ(editor->updates.back(), std::make_pair(1, plug.plainToNormalized(1, 1)));

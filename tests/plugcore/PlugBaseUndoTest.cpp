@@ -51,7 +51,8 @@ TEST_F(Undo, ReplayIsAHostEditAndNotANewUndoEntry)
     edit(2, 0.8f);
     host.clear();
     plug.undo();
-    EXPECT_EQ(host.opcodes(), (std::vector<VstInt32>{audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}));
+    EXPECT_EQ(host.opcodes(), (std::vector<VstInt32>{audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit,
+                                                     audioMasterUpdateDisplay}));
     EXPECT_EQ(host.calls[1].opt, 0.0f);
     EXPECT_TRUE(plug.getUndoStack().empty());
     ASSERT_EQ(plug.getRedoStack().size(), 1u);
@@ -151,6 +152,7 @@ TEST_F(Undo, SnapshotMarkersComeBackToTheEditor)
     plug.redo();
     EXPECT_EQ(editor->updates,
               (std::vector<std::pair<VstInt32, float>>{{kUndoStateSnapshot, 0.0f}, {kUndoStateSnapshot, 1.0f}}));
+    EXPECT_TRUE(host.calls.empty()); // no parameter changed: no display update either
 
     plug.beginEdit(kUndoPresetSnapshot);
     plug.endEdit(kUndoPresetSnapshot);

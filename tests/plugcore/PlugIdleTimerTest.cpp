@@ -26,7 +26,8 @@ struct LoggingEditor : AEffEditor {
 // Logs its idle calls (and its editor's); unregisters when destroyed, as plug-ins do.
 class IdlePlug : public TestPlug {
 public:
-    IdlePlug(std::string name, Log& log, bool withEditor = true) : TestPlug(threeParams()), name(name), log(log)
+    IdlePlug(std::string name, Log& log, bool withEditor = true, audioMasterCallback host = nullptr)
+        : TestPlug(threeParams(), host), name(name), log(log)
     {
         if (withEditor)
             setEditor(new LoggingEditor(this, name, log));
@@ -57,9 +58,9 @@ protected:
         return log;
     }
 
-    std::unique_ptr<IdlePlug> plug(const std::string& name, bool withEditor = true)
+    std::unique_ptr<IdlePlug> plug(const std::string& name, bool withEditor = true, audioMasterCallback host = nullptr)
     {
-        auto made = std::make_unique<IdlePlug>(name, log, withEditor);
+        auto made = std::make_unique<IdlePlug>(name, log, withEditor, host);
         PlugIdleTimer::registerPlug(made.get());
         return made;
     }
@@ -84,6 +85,16 @@ TEST_F(IdleTimer, TwoInstancesShareOneTimer)
     PlugIdleTimer::unregisterPlug(b.get());
     EXPECT_FALSE(PlugIdleTimer::isRunning());
     EXPECT_EQ(tick(0), Log{});
+}
+
+TEST_F(IdleTimer, EveryTickGivesTheHostItsIdleToo)
+{
+    RecordingHost host;
+    auto a = plug("a", false, RecordingHost::callback);
+    host.clear();
+    EXPECT_EQ(tick(), (Log{"a"}));
+    EXPECT_EQ(host.opcodes(), std::vector<VstInt32>{audioMasterIdle});
+    a.reset();
 }
 
 TEST_F(IdleTimer, ClosedEditorStillGetsIdle)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ struct Unpacked {
 Unpacked unpack(const Bytes& chunk, size_t cap = plugcore::kMaxStateTextSize)
 {
     const Bytes exact(chunk);
-    std::vector<char> inflated;
+    std::unique_ptr<char[]> inflated;
     std::string_view text = "untouched";
     const bool ok = unpackStateChunk(exact.data(), exact.size(), inflated, text, cap);
     return {ok, std::string(text)};
@@ -112,19 +114,79 @@ TEST(StateChunk, TextsLongerThanOneStepRoundTrip)
     EXPECT_EQ(result.text, text);
 }
 
-// Stored chunks compare byte for byte: the bytes are zlib's own for the level, however the text
-// is handed to it. The text packs to several output steps.
-TEST(StateChunk, PackedBytesAreZlibsOwnForTheLevel)
+// A state-like document: formatted step objects with some variety, several packing steps long.
+std::string stepsDocument()
 {
-    std::string text;
-    for (uint32_t i = 0; text.size() < 6 * plugcore::kStateChunkStep; ++i)
-        text += std::to_string(i * 2654435761u) + (i % 16 == 0 ? ",\n" : ",");
+    std::string text = "{\n\t\"steps\":\t[";
+    for (uint32_t i = 0; text.size() < 40 * plugcore::kStateChunkStep; ++i)
+        text += "{\n\t\t\t\"num\":\t" + std::to_string(i % 7 == 0 ? i * 2654435761u % 1000 : 1) +
+                ",\n\t\t\t\"den\":\t1,\n\t\t\t\"name\":\t\"" + (i % 12 == 1 ? "C#" : "") +
+                "\",\n\t\t\t\"col\":\t16777215\n\t\t}, ";
+    text += "{}]\n}";
     text.push_back('\0');
-    for (int level : {1, 6, 9}) {
+    return text;
+}
+
+// Chunks must be zlib streams that any zlib inflater reads, at every level.
+TEST(StateChunk, EveryLevelWritesAStreamThatZlibInflates)
+{
+    const std::string text = stepsDocument();
+    for (int level = 1; level <= 9; ++level) {
         const Bytes chunk = packStateChunk(text, level);
-        ASSERT_GT(chunk.size(), 2 * plugcore::kStateChunkStep) << level;
-        EXPECT_EQ(chunk, packedWithZlib(text, level)) << level;
+        ASSERT_GT(chunk.size(), 6u) << level;
+        ASSERT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZIP ") << level;
+        std::vector<Bytef> inflated(text.size() + 1);
+        uLongf size = static_cast<uLongf>(inflated.size());
+        ASSERT_EQ(uncompress(inflated.data(), &size, chunk.data() + 4, static_cast<uLong>(chunk.size() - 4)), Z_OK)
+            << level;
+        EXPECT_TRUE(std::string(inflated.begin(), inflated.begin() + static_cast<long>(size)) == text) << level;
     }
+}
+
+// Chunks from elsewhere may come from any zlib writer with any settings.
+TEST(StateChunk, AnyZlibStreamIsRead)
+{
+    const std::string text = stepsDocument();
+    struct Case {
+        const char* what;
+        int level, windowBits, memLevel, strategy;
+        size_t flushEvery; // a full flush (an empty stored block) after this many bytes; 0 for none
+    };
+    const Case cases[] = {
+        {"stored blocks", 0, 15, 8, Z_DEFAULT_STRATEGY, 0},
+        {"fastest", 1, 15, 8, Z_DEFAULT_STRATEGY, 0},
+        {"smallest window", 9, 9, 1, Z_DEFAULT_STRATEGY, 0},
+        {"huffman only", 6, 15, 9, Z_HUFFMAN_ONLY, 0},
+        {"run lengths", 6, 12, 8, Z_RLE, 0},
+        {"fixed codes", 6, 15, 8, Z_FIXED, 0},
+        {"flushed often", 6, 15, 8, Z_DEFAULT_STRATEGY, 1000},
+    };
+    for (const Case& c : cases) {
+        z_stream stream{};
+        ASSERT_EQ(deflateInit2(&stream, c.level, Z_DEFLATED, c.windowBits, c.memLevel, c.strategy), Z_OK) << c.what;
+        Bytes chunk = bytesOf("ZIP ");
+        chunk.resize(4 + deflateBound(&stream, static_cast<uLong>(text.size())) + text.size() / 100 + 64);
+        stream.next_out = chunk.data() + 4;
+        stream.avail_out = static_cast<uInt>(chunk.size() - 4);
+        const size_t piece = c.flushEvery ? c.flushEvery : text.size();
+        for (size_t at = 0; at < text.size(); at += piece) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + at));
+            stream.avail_in = static_cast<uInt>(std::min(piece, text.size() - at));
+            const bool last = at + piece >= text.size();
+            ASSERT_EQ(deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH), last ? Z_STREAM_END : Z_OK) << c.what;
+        }
+        chunk.resize(4 + stream.total_out);
+        deflateEnd(&stream);
+
+        const Unpacked result = unpack(chunk);
+        EXPECT_TRUE(result.ok) << c.what;
+        EXPECT_TRUE(result.text == text) << c.what;
+    }
+
+    // Bytes after the end of the stream are not part of the text.
+    const Unpacked withTail = unpack(packedWithZlib(text) + bytesOf("tail"));
+    EXPECT_TRUE(withTail.ok);
+    EXPECT_TRUE(withTail.text == text);
 }
 
 TEST(StateChunk, LevelZeroAndRefusedLevelsWritePlainText)
@@ -137,12 +199,12 @@ TEST(StateChunk, LevelZeroAndRefusedLevelsWritePlainText)
 TEST(StateChunk, PlainChunkIsItsOwnText)
 {
     const Bytes chunk = bytesOf("{\"a\":1}"); // no terminating zero
-    std::vector<char> inflated;
+    std::unique_ptr<char[]> inflated;
     std::string_view text;
     ASSERT_TRUE(unpackStateChunk(chunk.data(), chunk.size(), inflated, text));
     EXPECT_EQ(static_cast<const void*>(text.data()), static_cast<const void*>(chunk.data()));
     EXPECT_EQ(text.size(), chunk.size());
-    EXPECT_TRUE(inflated.empty());
+    EXPECT_EQ(inflated, nullptr);
 
     for (const char* shortChunk : {"", "Z", "ZIP"}) // too short to be packed
         EXPECT_EQ(unpack(bytesOf(shortChunk)).text, shortChunk);

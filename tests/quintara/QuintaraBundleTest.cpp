@@ -4,6 +4,7 @@
 // (What every instrument bundle must do is checked in tests/vst3host.)
 #include "BundleTesting.h"
 #include "MtsTuning.h"
+#include "StandIn.h"
 
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
 
 using namespace vst3test;
@@ -236,6 +239,77 @@ TEST_F(QuintaraBundle, SustainPedalArrivesThroughItsMappedParameter)
     };
     EXPECT_LT(sounding(false), 1e-4f);
     EXPECT_GT(sounding(true), 0.01f);
+}
+
+// --- Host values after a preset load ------------------------------------------------------------
+
+// As a conformance host does it: "Bypass" on through processing and setParamNormalized, the
+// preset saved (component and controller), "Bypass" off the same way, the preset loaded: the host
+// reads "Bypass" on again, whether or not it takes the plug-in's own edits during the load.
+TEST_F(QuintaraBundle, APresetLoadBringsTheHostValuesAlong)
+{
+    for (tresult editAnswer : {kResultOk, kNotImplemented}) {
+        SCOPED_TRACE(editAnswer);
+        auto plugin = activeInstance(*module, *cls);
+        ASSERT_TRUE(plugin);
+        plugin->componentHandler().setEditAnswer(editAnswer);
+        const auto setBypass = [&](double value) {
+            ParameterChanges changes;
+            changes.add(kBypass, 0, value);
+            ASSERT_EQ(plugin->process(64, nullptr, &changes, 0), kResultOk);
+            plugin->controller()->setParamNormalized(kBypass, value);
+        };
+        setBypass(1.0);
+        const auto preset = plugin->savePreset();
+        ASSERT_TRUE(preset);
+        setBypass(0.0);
+        plugin->componentHandler().clear();
+        ASSERT_TRUE(plugin->loadPreset(*preset));
+        EXPECT_EQ(plugin->controller()->getParamNormalized(kBypass), 1.0);
+        const std::vector<int32> restarts = plugin->componentHandler().restarts();
+        EXPECT_NE(std::find(restarts.begin(), restarts.end(), Vst::kParamValuesChanged), restarts.end());
+    }
+}
+
+// --- The shared library the module opens ----------------------------------------------------------
+
+// The tests' module opens the library a test names and nothing else, whatever the machine has
+// at the install paths.
+TEST(QuintaraTestModule, OpensOnlyTheLibraryTheTestChose)
+{
+    StandIn standIn(ORV_STANDIN_PATH); // the same library object the module opens
+    for (const char* chosen : {static_cast<const char*>(nullptr), ORV_STANDIN_PATH}) {
+        SCOPED_TRACE(chosen ? "stand-in" : "none");
+        standIn.reset();
+        auto module = loadBundle(QUINTARA_BUNDLE, chosen);
+        ASSERT_TRUE(module);
+        auto cls = findClass(*module, "Quintara");
+        ASSERT_TRUE(cls);
+        auto plugin = createInstance(*module, *cls);
+        ASSERT_TRUE(plugin);
+        EXPECT_EQ(standIn.model().hasMaster, chosen != nullptr);
+        EXPECT_EQ(standIn.log().empty(), chosen == nullptr);
+    }
+}
+
+// Only the tests' module reads the choice; the shipped one opens the install paths.
+TEST(QuintaraTestModule, TheShippedModuleHasNoChoice)
+{
+    const auto bytesOf = [](const char* path) {
+        std::ifstream file(path, std::ios::binary | std::ios::ate);
+        std::string bytes(file ? static_cast<size_t>(file.tellg()) : 0, '\0');
+        file.seekg(0);
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    };
+    const std::string shipped = bytesOf(QUINTARA_SHIPPED_MODULE_FILE);
+    const std::string tests = bytesOf(QUINTARA_TEST_MODULE_FILE);
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_FALSE(tests.empty());
+    EXPECT_EQ(shipped.find("QUINTARA_TEST_ORV_LIBRARY"), std::string::npos);
+    EXPECT_NE(shipped.find("/usr/local/lib/libOrv.so"), std::string::npos);
+    EXPECT_NE(tests.find("QUINTARA_TEST_ORV_LIBRARY"), std::string::npos);
+    EXPECT_EQ(tests.find("/usr/local/lib/libOrv.so"), std::string::npos);
 }
 
 // --- A conformance-style stress -------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "ScaleDefinition.h"
 
+#include "JsonNumber.h"
+
 #include <cJSON.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,55 @@ std::string print(const cJSON* item)
 {
     std::unique_ptr<char, decltype(&cJSON_free)> text(cJSON_PrintUnformatted(item), cJSON_free);
     return text ? text.get() : "";
+}
+
+std::string printFormatted(const cJSON* item)
+{
+    std::unique_ptr<char, decltype(&cJSON_free)> text(cJSON_Print(item), cJSON_free);
+    return text ? text.get() : "";
+}
+
+// object printed nested in depth objects ("n" in "n" ... in the root); depth 0 prints it alone.
+std::string printedAtDepth(JsonPtr object, int depth)
+{
+    cJSON* item = object.release();
+    for (int d = 0; d < depth; ++d) {
+        cJSON* owner = cJSON_CreateObject();
+        cJSON_AddItemToObject(owner, "n", item);
+        item = owner;
+    }
+    JsonPtr root(item, cJSON_Delete);
+    return printFormatted(root.get());
+}
+
+// The scale object with an item for every value, the way toJSON built it before its arrays were
+// written as text.
+cJSON* itemByItemJSON(const ScaleDefinition& scale)
+{
+    cJSON* object = cJSON_CreateObject();
+    auto number = [](double value) { return plugcore::createJsonNumber(value); };
+    cJSON_AddItemToObject(object, "tonickey", number(scale.tonicKey));
+    cJSON_AddItemToObject(object, "refkey", number(scale.refKey));
+    cJSON_AddItemToObject(object, "reffreq", number(scale.refFreq));
+    cJSON_AddItemToObject(object, "octsize", number(scale.octSize));
+    cJSON_AddItemToObject(object, "octscale", number(scale.octScale));
+    cJSON_AddItemToObject(object, "octscalediv", number(scale.octScaleDiv));
+    cJSON_AddItemToObject(object, "mapsize", number(scale.mapSize));
+    cJSON_AddStringToObject(object, "name", scale.name.c_str());
+    cJSON_AddStringToObject(object, "description", scale.description.c_str());
+    cJSON* mapping = cJSON_AddArrayToObject(object, "mapping");
+    for (int degree : scale.mapping)
+        cJSON_AddItemToArray(mapping, number(degree));
+    cJSON* steps = cJSON_AddArrayToObject(object, "steps");
+    for (const ScaleStep& step : scale.steps) {
+        cJSON* item = cJSON_CreateObject();
+        cJSON_AddItemToObject(item, "num", number(step.num));
+        cJSON_AddItemToObject(item, "den", number(step.den));
+        cJSON_AddStringToObject(item, "name", step.name.c_str());
+        cJSON_AddItemToObject(item, "col", number(step.col));
+        cJSON_AddItemToArray(steps, item);
+    }
+    return object;
 }
 
 // A scale read from JSON text, starting from the default.
@@ -112,7 +163,7 @@ TEST(ScaleJson, RoundTripsInMemoryAndThroughText)
 TEST(ScaleJson, WritesKeysInOrderWithTheFrameworkNumberFormat)
 {
     ScaleDefinition scale;
-    JsonPtr json(scale.toJSON(), cJSON_Delete);
+    JsonPtr json(scale.toJSON(0), cJSON_Delete);
     ASSERT_NE(json, nullptr);
     const char* keys[] = {"tonickey", "refkey", "reffreq", "octsize", "octscale", "octscalediv",
                           "mapsize", "name", "description", "mapping", "steps"};
@@ -123,13 +174,40 @@ TEST(ScaleJson, WritesKeysInOrderWithTheFrameworkNumberFormat)
         child = child->next;
     }
     EXPECT_EQ(child, nullptr);
-    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(json.get(), "mapping")), 128);
-    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(json.get(), "steps")), 2047);
 
-    const std::string text = print(json.get());
-    EXPECT_NE(text.find("\"reffreq\":261.6255653006,"), std::string::npos) << text.substr(0, 200);
-    EXPECT_NE(text.find("{\"num\":1.0594630944,\"den\":1,\"name\":\"C#\",\"col\":0}"), std::string::npos);
-    EXPECT_NE(text.find("{\"num\":1,\"den\":1,\"name\":\"\",\"col\":16777215}"), std::string::npos);
+    const std::string text = printFormatted(json.get());
+    JsonPtr parsed = parse(text);
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(parsed.get(), "mapping")), 128);
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(parsed.get(), "steps")), 2047);
+    EXPECT_NE(text.find("\t\"reffreq\":\t261.6255653006,\n"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find("\t\"mapping\":\t[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,"), std::string::npos);
+    EXPECT_NE(text.find("\t\"steps\":\t[{\n\t\t\t\"num\":\t1.0594630944,\n\t\t\t\"den\":\t1,\n"
+                        "\t\t\t\"name\":\t\"C#\",\n\t\t\t\"col\":\t0\n\t\t}, {\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("{\n\t\t\t\"num\":\t1,\n\t\t\t\"den\":\t1,\n\t\t\t\"name\":\t\"\",\n"
+                        "\t\t\t\"col\":\t16777215\n\t\t}]\n}"),
+              std::string::npos);
+}
+
+// The arrays are written as text; the document must read as if every value were an item of its
+// own, as documents always did: the same formatted print at every depth.
+TEST(ScaleJson, WrittenArraysPrintAsItemByItemArrays)
+{
+    ScaleDefinition allBytes = unusualScale();
+    for (int byte = 1; byte < 256; ++byte)
+        allBytes.steps[static_cast<std::size_t>(byte)].name = std::string("b") + static_cast<char>(byte);
+    allBytes.steps[300].name = std::string("cut\0off", 7); // a text ends at its zero byte
+    allBytes.steps[301] = {3e12, 1.5e-7, "", -5};
+    allBytes.steps.resize(400);
+
+    for (const ScaleDefinition& scale : {ScaleDefinition(), unusualScale(), allBytes}) {
+        for (int depth = 0; depth <= 3; ++depth) {
+            JsonPtr written(scale.toJSON(depth), cJSON_Delete);
+            JsonPtr itemByItem(itemByItemJSON(scale), cJSON_Delete);
+            EXPECT_EQ(printedAtDepth(std::move(written), depth), printedAtDepth(std::move(itemByItem), depth))
+                << scale.name << " at depth " << depth;
+        }
+    }
 }
 
 TEST(ScaleJson, MissingKeys)
@@ -192,6 +270,34 @@ TEST(ScaleJson, ArrayLengths)
     scale = fromText(longSteps);
     ASSERT_EQ(scale.steps.size(), 2047u);
     EXPECT_EQ(scale.steps[2046].num, 2048);
+}
+
+// A step's keys are found as cJSON's lookup finds them: in any case and order, the first of
+// equal keys counting even when its value is of the wrong type.
+TEST(ScaleJson, StepKeys)
+{
+    struct Case {
+        const char* step;
+        double num, den;
+        const char* name;
+        int col;
+    };
+    const Case cases[] = {
+        {R"({"num": 3, "den": 2, "name": "x", "col": 5})", 3, 2, "x", 5},
+        {R"({"NUM": 3, "Den": 2, "NaMe": "x", "COL": 5})", 3, 2, "x", 5},
+        {R"({"col": 5, "name": "x", "den": 2, "num": 3})", 3, 2, "x", 5},
+        {R"({"num": 3, "NUM": 4, "name": "x", "Name": "y"})", 3, 1, "x", 0xffffff},
+        {R"({"num": "x", "num": 4, "col": null, "col": 7})", 1, 1, "", 0xffffff},
+        {R"({"nu": 3, "numb": 4, "num ": 5, "n@m": 6, "dén": 7, "Col\u0000x": 8})", 1, 1, "", 8}, // keys end at a zero
+        {R"({"extra": {"num": 9}, "den": 8})", 1, 8, "", 0xffffff},
+    };
+    for (const Case& c : cases) {
+        const ScaleDefinition scale = fromText(std::string(R"({"steps": [)") + c.step + "]}");
+        EXPECT_EQ(scale.steps[0].num, c.num) << c.step;
+        EXPECT_EQ(scale.steps[0].den, c.den) << c.step;
+        EXPECT_EQ(scale.steps[0].name, c.name) << c.step;
+        EXPECT_EQ(scale.steps[0].col, c.col) << c.step;
+    }
 }
 
 TEST(ScaleJson, NumbersSaturateAtTheIntRange)

@@ -162,6 +162,8 @@ TEST(AudioEffectHost, QueriesSendTheirOpcodes)
         {"time", [&] { effect.getTimeInfo(kVstTempoValid); }, {audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f}},
         {"events", [&] { effect.sendVstEventsToHost(&events); }, {audioMasterProcessEvents, 0, 0, &events, 0.0f}},
         {"io changed", [&] { effect.ioChanged(); }, {audioMasterIOChanged, 0, 0, nullptr, 0.0f}},
+        {"update display", [&] { effect.updateDisplay(); }, {audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f}},
+        {"idle", [&] { effect.masterIdle(); }, {audioMasterIdle, 0, 0, nullptr, 0.0f}},
         {"size window", [&] { effect.sizeWindow(480, 370); }, {audioMasterSizeWindow, 480, 370, nullptr, 0.0f}},
         {"process level", [&] { effect.getCurrentProcessLevel(); },
          {audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f}},

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vst3test {
 
-std::unique_ptr<Module> loadBundle(const std::string& path)
+std::unique_ptr<Module> loadBundle(const std::string& path, const char* orvLibrary)
 {
+    if (orvLibrary)
+        setenv("QUINTARA_TEST_ORV_LIBRARY", orvLibrary, 1);
+    else
+        unsetenv("QUINTARA_TEST_ORV_LIBRARY");
     std::string error;
     auto module = Module::load(path, error);
     if (!module)

@@ -42,8 +42,9 @@ inline void PrintTo(const BundleExpectation& expected, std::ostream* out)
     *out << expected.label << " (" << expected.path << ")";
 }
 
-// The bundle's module; fails the test (and returns null) when it does not load.
-std::unique_ptr<Module> loadBundle(const std::string& path);
+// The bundle's module; fails the test (and returns null) when it does not load. The tests' build
+// of the plug-in opens the shared tuning library at orvLibrary when it loads, none without.
+std::unique_ptr<Module> loadBundle(const std::string& path, const char* orvLibrary = nullptr);
 // The module's class of that name; fails the test when there is none.
 std::unique_ptr<ClassInfo> findClass(const Module& module, const std::string& name);
 // A created and initialised instance, or null with the test failed.

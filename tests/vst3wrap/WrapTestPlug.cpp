@@ -27,7 +27,8 @@ AudioEffect* createEffectInstance(audioMasterCallback host) { return makeWrapTes
 
 WrapTestPlug::WrapTestPlug(audioMasterCallback host, WrapPlugOptions opts)
     : ParamTableHolder(opts.params),
-      PlugBaseJSON(host, opts.programs, static_cast<VstInt32>(table.size()), fourCharCode("ZQNT"), table.data(), 0),
+      PlugBaseJSON(host, opts.programs, static_cast<VstInt32>(table.size()), fourCharCode("ZQNT"), table.data(),
+                   opts.abSlots),
       options(std::move(opts))
 {
     ParamNameRegistry::addNames("kBypass=0, kSynthMode, kSynthVolume, kSysexRcv, kNumParams");
@@ -36,6 +37,7 @@ WrapTestPlug::WrapTestPlug(audioMasterCallback host, WrapPlugOptions opts)
     canMono(options.mono);
     canDoubleReplacing(options.doubles);
     unitNames = options.units;
+    setAbParameter(options.abParameter);
     events.reserve(kRecordCapacity);
     renders.reserve(kRecordCapacity);
     sampleRates.reserve(kRecordCapacity);

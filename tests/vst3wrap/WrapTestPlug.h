@@ -25,6 +25,9 @@ struct WrapPlugOptions {
         makeParam("Sysex Receive", kCurveSwitch, 0.0f, 1.0f, 0.0f, "On/Off"),
     };
     VstInt32 programs = 1;
+    VstInt32 abSlots = 0;
+    VstInt32 abParameter = -1; // the parameter that selects the A/B slot
+
     VstInt32 inputs = 0; // an instrument
     VstInt32 outputs = 2;
     bool receivesMidi = true;

@@ -41,7 +41,7 @@ tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id)
 tresult PLUGIN_API ComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
     record(Kind::Perform, id, valueNormalized);
-    return kResultOk;
+    return editAnswer_.load();
 }
 
 tresult PLUGIN_API ComponentHandler::endEdit(Vst::ParamID id)
@@ -55,6 +55,7 @@ tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         restarts_.push_back(flags);
+        restartThreads_.push_back(std::this_thread::get_id());
     }
     if (onRestart_)
         onRestart_(flags);
@@ -89,11 +90,18 @@ std::vector<int32> ComponentHandler::restarts() const
     return restarts_;
 }
 
+std::vector<std::thread::id> ComponentHandler::restartThreads() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return restartThreads_;
+}
+
 void ComponentHandler::clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     edits_.clear();
     restarts_.clear();
+    restartThreads_.clear();
 }
 
 ParamValueQueue::ParamValueQueue(int32 capacity) : capacity_(static_cast<size_t>(std::max(capacity, 1)))

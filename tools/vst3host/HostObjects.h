@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -93,10 +94,15 @@ public:
 
     std::vector<Edit> edits() const;
     std::vector<int32> restarts() const;
+    // The thread of each restart, in the same order.
+    std::vector<std::thread::id> restartThreads() const;
     void clear();
     // Called after each edit or restart is recorded, on the plug-in's calling thread. Set before
     // the plug-in can call.
     void setListener(std::function<void(const Edit&)> onEdit, std::function<void(int32)> onRestart);
+    // What performEdit answers from now on (kResultOk at first); a host that does not take the
+    // plug-in's edits answers, for example, kNotImplemented.
+    void setEditAnswer(tresult answer) { editAnswer_.store(answer); }
 
 private:
     void record(Kind kind, Vst::ParamID id, Vst::ParamValue value);
@@ -106,6 +112,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<Edit> edits_;
     std::vector<int32> restarts_;
+    std::vector<std::thread::id> restartThreads_;
+    std::atomic<tresult> editAnswer_{kResultOk};
 };
 
 // One parameter's points of one block, kept in sample order.

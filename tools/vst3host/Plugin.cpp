@@ -320,4 +320,35 @@ bool Plugin::loadState(const std::vector<uint8_t>& state)
     return true;
 }
 
+std::optional<Plugin::Preset> Plugin::savePreset()
+{
+    Preset preset;
+    if (auto state = saveState())
+        preset.component = std::move(*state);
+    else
+        return std::nullopt;
+    if (controller_) {
+        MemoryStream stream;
+        if (controller_->getState(&stream) == kResultOk)
+            preset.controller = stream.bytes();
+    }
+    return preset;
+}
+
+bool Plugin::loadPreset(const Preset& preset)
+{
+    MemoryStream stream(preset.component);
+    if (component_->setState(&stream) != kResultOk)
+        return false;
+    if (controller_) {
+        MemoryStream componentStream(preset.component);
+        controller_->setComponentState(&componentStream);
+        if (!preset.controller.empty()) {
+            MemoryStream controllerStream(preset.controller);
+            controller_->setState(&controllerStream);
+        }
+    }
+    return true;
+}
+
 } // namespace vst3host

@@ -83,6 +83,18 @@ public:
     // setState on the component; a separate controller then gets setComponentState.
     bool loadState(const std::vector<uint8_t>& state);
 
+    // A preset as a host keeps it: the component's state and the controller's own.
+    struct Preset {
+        std::vector<uint8_t> component;
+        std::vector<uint8_t> controller; // empty when the controller keeps nothing
+    };
+    // Both states; nothing when the component's getState fails.
+    std::optional<Preset> savePreset();
+    // As a host loads a preset, also for a single-component effect: setState on the component,
+    // then the controller's setComponentState with the component's state and its setState with
+    // its own (when it has one). False when the component refuses its state.
+    bool loadPreset(const Preset& preset);
+
     // Deactivates and terminates (component and separate controller). Safe to call twice; the
     // instance is unusable after it.
     void terminate();

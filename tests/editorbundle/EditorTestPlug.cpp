@@ -1,0 +1,70 @@
+#include "EditorTestPlug.h"
+
+#include "ParamNameRegistry.h"
+#include "PlugIdleTimer.h"
+
+#include <cstring>
+
+namespace {
+
+PlugParam makeParam(const char* name, int64_t curve, float min, float max, float value, const char* label)
+{
+    PlugParam p{};
+    std::snprintf(p.name, sizeof p.name, "%s", name);
+    std::snprintf(p.label, sizeof p.label, "%s", label);
+    p.curve = curve;
+    p.min = min;
+    p.max = max;
+    p.value = value;
+    return p;
+}
+
+PlugParam testParams[EditorTestPlug::kNumParams] = {
+    makeParam("Switch", kCurveSwitch, 0.0f, 1.0f, 0.0f, "On/Off"),
+    makeParam("Level", kCurveLinear, 0.0f, 1.0f, 0.5f, ""),
+};
+
+} // namespace
+
+AudioEffect* createEffectInstance(audioMasterCallback host) { return new EditorTestPlug(host); }
+
+EditorTestPlug::EditorTestPlug(audioMasterCallback host)
+    : PlugBase(host, 1, kNumParams, kUniqueId, testParams, 0)
+{
+    ParamNameRegistry::addNames("kSwitch=0, kLevel, kNumParams");
+    setNumInputs(0);
+    setNumOutputs(2);
+    isSynth(true);
+    setEditor(new EditorTestEditor(this)); // the effect deletes it
+    PlugIdleTimer::registerPlug(this);
+}
+
+EditorTestPlug::~EditorTestPlug() { PlugIdleTimer::unregisterPlug(this); }
+
+void EditorTestPlug::processFloat(float**, float** outputs, VstInt32 frames, double accumulate)
+{
+    if (accumulate == 0.0)
+        for (int c = 0; c < 2; ++c)
+            std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(frames));
+}
+
+void EditorTestPlug::processDouble(double**, double** outputs, VstInt32 frames, double accumulate)
+{
+    if (accumulate == 0.0)
+        for (int c = 0; c < 2; ++c)
+            std::memset(outputs[c], 0, sizeof(double) * static_cast<size_t>(frames));
+}
+
+bool EditorTestEditor::open(void* systemWindow)
+{
+    if (isEditorOpen())
+        close();
+    return openWithLayout(systemWindow, "ui");
+}
+
+void EditorTestEditor::setZoom(float z)
+{
+    zoom = z;
+    if (isEditorOpen())
+        applyEditorSize();
+}

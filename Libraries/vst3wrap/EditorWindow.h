@@ -21,9 +21,12 @@ public:
     // Becomes readable when events wait (the display connection's descriptor); -1 when there is
     // nothing to watch.
     virtual int eventDescriptor() const = 0;
-    // Handles every waiting event, those read ahead of the descriptor too, handing them to the
-    // frame.
+    // The descriptor is readable: handles every waiting event, those read ahead too, handing
+    // them to the frame.
     virtual void dispatchEvents() = 0;
+    // Every 10 ms from the host's run loop: events read ahead of the descriptor, and the window's
+    // own periodic work.
+    virtual void timerTick() { dispatchEvents(); }
     // The root frame that gets the events; null while the editor is closed.
     virtual void setFrame(CFrame* frame) = 0;
     // New size in pixels.

@@ -32,8 +32,8 @@ public:
     explicit EventHandler(VST3WrapEditorView* view) : view(view) {}
     void cancel() { view = nullptr; }
 
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { deliver(); }
-    void PLUGIN_API onTimer() override { deliver(); }
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { deliver(false); }
+    void PLUGIN_API onTimer() override { deliver(true); }
 
     bool descriptorRegistered = false;
     bool timerRegistered = false;
@@ -46,14 +46,14 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
-    void deliver()
+    void deliver(bool timer)
     {
         if (!view)
             return;
         // The host may release the view, or this handler, from inside the dispatch.
         IPtr<EventHandler> self(this);
         IPtr<VST3WrapEditorView> keep(view);
-        keep->dispatchWindowEvents();
+        keep->dispatchWindowEvents(timer);
     }
 
     VST3WrapEditorView* view;
@@ -253,13 +253,16 @@ void VST3WrapEditorView::finishDetach()
     }
 }
 
-void VST3WrapEditorView::dispatchWindowEvents()
+void VST3WrapEditorView::dispatchWindowEvents(bool timer)
 {
     if (!window || detachPending)
         return;
     followFrame();
     ++dispatching;
-    window->dispatchEvents();
+    if (timer)
+        window->timerTick();
+    else
+        window->dispatchEvents();
     --dispatching;
     if (dispatching == 0 && detachPending)
         finishDetach();

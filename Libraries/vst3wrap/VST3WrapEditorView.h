@@ -114,8 +114,8 @@ private:
     ~VST3WrapEditorView() override;
     void detach(bool closeEditor);
     void finishDetach();
-    // The window's events, on the host's UI thread.
-    void dispatchWindowEvents();
+    // The window's events (its descriptor turned readable, or the timer), on the host's UI thread.
+    void dispatchWindowEvents(bool timer);
     // The window delivers to the editor's current frame.
     void followFrame();
     void resizeToEditor();

@@ -158,6 +158,11 @@ public:
     void* systemWindow() const override { return const_cast<FakeWindow*>(this); }
     int eventDescriptor() const override { return descriptor; }
     void dispatchEvents() override;
+    void timerTick() override
+    {
+        ++ticks;
+        dispatchEvents();
+    }
     void setFrame(CFrame* f) override { frame = f; }
     void setSize(int w, int h) override
     {
@@ -171,6 +176,7 @@ public:
     int descriptor;
     CFrame* frame = nullptr;
     int dispatches = 0;
+    int ticks = 0;
 };
 
 // What the layer made and what its windows saw, kept beyond each window's life.

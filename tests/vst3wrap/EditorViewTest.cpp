@@ -415,12 +415,14 @@ TEST_F(EditorViewTest, EventsAndIdleRunFromTheHostsLoop)
     FakeWindow* w = window();
     frame.fireDescriptors();
     EXPECT_EQ(w->dispatches, 1);
+    EXPECT_EQ(w->ticks, 0);
 
     // Both timers: the view's takes events read ahead, the idle timer gives the plug-in and its
     // editor their idle.
     const int idlesBefore = editor->idles;
     frame.fireTimers();
     EXPECT_EQ(w->dispatches, 2);
+    EXPECT_EQ(w->ticks, 1);
     EXPECT_EQ(editor->idles, idlesBefore + 1);
     EXPECT_EQ(cf::RunLoop::current().pump(cf::absoluteTimeGetCurrent() + 10), 0); // not on the stand-in
 

@@ -1,7 +1,7 @@
 #include "MidiLearnMap.h"
 
 #include "PlugBase.h"
-#include "Services.h"
+#include "ModuleServices.h"
 #include "VstEvents.h"
 #include "ZebGlobalPreferences.h"
 

@@ -3,7 +3,7 @@
 #include "Plug.h"
 
 #include "OrvLibrary.h"
-#include "Services.h"
+#include "ModuleServices.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "ZebGlobalPreferences.h"
 
 #include "JsonNumber.h"
-#include "Services.h"
+#include "ModuleServices.h"
 
 #include <cJSON.h>
 

@@ -1,7 +1,7 @@
 #include "Alerts.h"
 
 #include "MessageBox.h"
-#include "Services.h"
+#include "ModuleServices.h"
 
 #include <iterator>
 #include <mutex>

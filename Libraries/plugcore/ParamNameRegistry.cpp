@@ -1,6 +1,6 @@
 #include "ParamNameRegistry.h"
 
-#include "Services.h"
+#include "ModuleServices.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 // texts, kVstMaxProgNameLen for program names, kVstMaxVendorStrLen for the vendor).
 #include "AudioEffectX.h"
 #include "PlugParam.h"
-#include "Services.h"
+#include "ModuleServices.h"
 
 #include <atomic>
 #include <memory>

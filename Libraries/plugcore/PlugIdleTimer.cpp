@@ -2,7 +2,7 @@
 
 #include "PlugBase.h"
 #include "RunLoop.h"
-#include "Services.h"
+#include "ModuleServices.h"
 
 #include <algorithm>
 #include <memory>

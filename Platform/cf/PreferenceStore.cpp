@@ -1,7 +1,7 @@
 #include "PreferenceStore.h"
 
 #include "PreferenceTable.h"
-#include "Services.h"
+#include "ModuleServices.h"
 
 namespace cf {
 

@@ -1,6 +1,6 @@
 #include "RunLoop.h"
 
-#include "Services.h"
+#include "ModuleServices.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "AEffGUIEditor.h"
 
 #include "AudioEffectX.h"
+#include "CControl.h"
 #include "CFrame.h"
 #include "Services.h"
 
@@ -28,6 +29,7 @@ void AEffGUIEditor::close()
 
 void AEffGUIEditor::idle()
 {
+    CControl::pollDeferredEdit();
     if (frame) {
         frame->doIdleStuff();
         if (frame)

@@ -17,7 +17,8 @@ public:
     bool getRect(ERect** rect) override;
     bool open(void* parentWindow) override;
     void close() override;
-    // The frame's periodic work: the editor's refresh, then the redraw of dirty views.
+    // The periodic work on the main thread: the end of a quiet wheel burst
+    // (CControl::pollDeferredEdit), the editor's refresh, then the redraw of dirty views.
     void idle() override;
     // Keys go to the frame; true when a view used them.
     bool onKeyDown(VstKeyCode& keyCode) override;

@@ -28,7 +28,56 @@ CControl::CControl(const CControl& other)
 {
 }
 
-CControl::~CControl() = default;
+namespace {
+
+// The one open wheel burst of the process. Main thread only: wheel events, the idle that ends
+// a burst and the removal of views all run there.
+struct DeferredBurst {
+    CControl* control = nullptr;
+    bool stepOpen = false;   // between a step's beginEditDeferred and its endEditDeferred
+    uint64_t deadline = 0;   // platform-clock milliseconds when the burst may end
+};
+DeferredBurst burst;
+
+} // namespace
+
+CControl::~CControl()
+{
+    // Still open here only for a control that was never in a tree or was deleted in it: end
+    // the gesture with what is left (the frame is gone; the listener still hears of it).
+    if (burst.control == this) {
+        burst = {};
+        CControl::endEdit();
+    }
+}
+
+void CControl::finishDeferredEdit()
+{
+    CControl* control = burst.control;
+    if (!control)
+        return;
+    burst = {};
+    control->endEdit();
+}
+
+void CControl::pollDeferredEdit()
+{
+    if (burst.control && !burst.stepOpen && appkit::clock().milliseconds() >= burst.deadline)
+        finishDeferredEdit();
+}
+
+CControl* CControl::getDeferredEditControl()
+{
+    return burst.control;
+}
+
+bool CControl::removed(CView* p)
+{
+    // While the frame is still known, so that the host hears the end of the edit.
+    if (burst.control == this)
+        finishDeferredEdit();
+    return CView::removed(p);
+}
 
 void CControl::setValue(float v) { value.store(v, std::memory_order_release); }
 float CControl::getValue() const { return value.load(std::memory_order_acquire); }
@@ -67,6 +116,8 @@ int32_t CControl::getTag() const { return tag; }
 
 void CControl::beginEdit()
 {
+    // A new gesture never overlaps an open wheel burst, not even on this control.
+    finishDeferredEdit();
     if (listener)
         listener->controlBeginEdit(this);
     if (frame) {
@@ -85,12 +136,22 @@ void CControl::endEdit()
 
 void CControl::beginEditDeferred()
 {
+    if (burst.control == this) {
+        burst.stepOpen = true;
+        return;
+    }
+    finishDeferredEdit();  // the burst open on another control
     beginEdit();
+    burst.control = this;
+    burst.stepOpen = true;
 }
 
 void CControl::endEditDeferred()
 {
-    endEdit();
+    if (burst.control != this)
+        return;
+    burst.stepOpen = false;
+    burst.deadline = appkit::clock().milliseconds() + kDeferredEndMs;
 }
 
 void CControl::setListener(CControlListener* l) { listener = l; }

@@ -52,7 +52,11 @@ public:
     // The frame's endEdit with the tag, then the listener's controlEndEdit.
     virtual void endEdit();
     // One mouse-wheel step: beginEditDeferred before the change, endEditDeferred after it.
-    // Here each step is its own gesture; the framework joins a burst of steps into one.
+    // A burst of steps on one control is one gesture: the first step begins the edit, and the
+    // edit ends kDeferredEndMs after the last step, when the main thread's idle next looks
+    // (pollDeferredEdit). One burst is open in the process at a time: a step on another
+    // control, or a plain beginEdit anywhere, first ends the open one; a control that leaves
+    // the tree or is destroyed ends its own. An endEditDeferred without its begin does nothing.
     virtual void beginEditDeferred();
     virtual void endEditDeferred();
     virtual void setListener(CControlListener* listener);
@@ -68,12 +72,23 @@ public:
     void draw(CDrawContext* context) override;
     bool isDirty() const override;
     void setDirty(bool dirty = true) override;
+    bool removed(CView* parent) override;
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override;
 
     // True when this press follows the previous one within kDoubleClickIntervalMs (the pair
     // is used up: a third press starts afresh).
     bool isDoubleClick();
+
+    // Quiet time after the last wheel step of a burst before its edit ends.
+    static constexpr uint64_t kDeferredEndMs = 250;
+    // Ends the open burst once its quiet time has passed on the platform clock. Main thread:
+    // the editor's idle calls it (AEffGUIEditor::idle).
+    static void pollDeferredEdit();
+    // Ends the open burst now, whatever its quiet time. Main thread.
+    static void finishDeferredEdit();
+    // The control whose burst is open, or null.
+    static CControl* getDeferredEditControl();
 
 protected:
     CControlListener* listener;

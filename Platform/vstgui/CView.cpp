@@ -114,8 +114,19 @@ CRect& CView::getMouseableArea(CRect& rect) const
     return rect;
 }
 
+namespace {
+std::atomic<DragStartHook> dragStartHook{nullptr};
+} // namespace
+
+void setDragStartHook(DragStartHook hook)
+{
+    dragStartHook.store(hook);
+}
+
 int32_t CView::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap)
 {
+    if (DragStartHook hook = dragStartHook.load())
+        return hook(this, source, offset, dragBitmap);
     if (!source)
         return 0;
     appkit::DragRequest request;

@@ -23,6 +23,13 @@ class CFrame;
 class CViewContainer;
 class VSTGUIEditorInterface;
 
+class CView;
+
+// Runs doDrag in place of the toolkit's own road (the editor framework installs one); the
+// answer is doDrag's.
+using DragStartHook = int32_t (*)(CView* view, CDropSource* source, const CPoint& offset, CBitmap* dragBitmap);
+void setDragStartHook(DragStartHook hook);
+
 class CView : public CBaseObject {
 public:
     explicit CView(const CRect& size);
@@ -63,7 +70,8 @@ public:
     virtual void setMouseableArea(const CRect& rect);
     virtual CRect& getMouseableArea(CRect& rect) const;
 
-    // Starts a drag out of the editor with the source's entries; the drag service's result.
+    // Starts a drag out of the editor with the source's entries; the drag service's result
+    // (through the installed DragStartHook when there is one).
     virtual int32_t doDrag(CDropSource* source, const CPoint& offset = CPoint(), CBitmap* dragBitmap = nullptr);
     virtual bool onDrop(CDragContainer* drag, const CPoint& where);
     // 0 refuses the drop, 1 offers a move, 2 a copy, other values a generic drop.

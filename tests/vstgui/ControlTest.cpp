@@ -64,8 +64,10 @@ TEST(ControlEdits, BeginAndEndReachListenerFrameAndEditor)
     control->beginEdit();
     EXPECT_EQ(frame->getFocusView(), control);
     control->endEdit();
-    control->beginEditDeferred();  // a single wheel step is a gesture of its own here
+    control->beginEditDeferred();  // a wheel step: its gesture ends after a quiet time
     control->endEditDeferred();
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"beginEdit 9", "endEdit 9", "beginEdit 9"}));
+    CControl::finishDeferredEdit();
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"beginEdit 9", "endEdit 9", "beginEdit 9", "endEdit 9"}));
     EXPECT_EQ(editor.calls, (std::vector<std::string>{"begin 9", "end 9", "begin 9", "end 9"}));
     frame->forget();
@@ -251,8 +253,9 @@ TEST_F(ControlMouseTest, HorizontalSliderStylesAndWheel)
     left->setValue(0.99f);
     left->onWheel(CPoint(5, 5), 1.f, 0);
     EXPECT_EQ(left->getValue(), 1.f);
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"beginEdit 1", "valueChanged 1 0.35", "endEdit 1", "beginEdit 1",
-                                  "valueChanged 1 1", "endEdit 1"}));
+    CControl::finishDeferredEdit();  // both steps are one wheel burst
+    EXPECT_EQ(listener.calls,
+        (std::vector<std::string>{"beginEdit 1", "valueChanged 1 0.35", "valueChanged 1 1", "endEdit 1"}));
 }
 
 TEST_F(ControlMouseTest, KnobAnglesAndLinearDrag)

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "DragSource.h"
+#include "PlatformDialogs.h"
 #include "iVSTFrameCallbackInterface.h"
 
 CGFrame::CGFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor, bool isNSView,
     iVSTFrameCallbackInterface* callback)
     : CFrame(size, systemWindow, editor), frameCallback(callback), nsView(isNSView)
 {
+    // The framework's drags out of the editor and its help books, from the first frame on.
+    installFrameworkDragAndDrop();
+    registerHelpBooks();
 }
 
 long CGFrame::notify(CBaseObject* sender, const char* message)

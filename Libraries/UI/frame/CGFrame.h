@@ -9,7 +9,9 @@ class iVSTFrameCallbackInterface;
 
 class CGFrame : public CFrame, public iCGinterface {
 public:
-    // callback may be null (a frame without an editor to report to).
+    // callback may be null (a frame without an editor to report to). The first frame of the
+    // process sends every view's doDrag through the framework (startNSViewDrag) and registers
+    // the bundle's help books.
     CGFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor, bool isNSView,
         iVSTFrameCallbackInterface* callback);
 

@@ -1,4 +1,4 @@
-#include "Services.h"
+#include "ModuleServices.h"
 
 namespace cf {
 

@@ -8,6 +8,7 @@
 #include "base/source/fobject.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -72,13 +73,29 @@ public:
     bool start(uint32_t milliseconds, std::function<void()> tick) override
     {
         stop();
-        auto* made = new TickHandler(std::move(tick)); // our reference
+        auto* made = new TickHandler(tick, last); // our reference
         if (loop->registerTimer(made, milliseconds) != kResultOk) {
             made->release();
             return false;
         }
         handler = made;
+        interval = std::chrono::milliseconds(milliseconds);
+        nestedTick = std::move(tick);
         return true;
+    }
+
+    // From a loop of the window's own, where the host's timer does not fire: the tick, at most
+    // once an interval.
+    void tickNested()
+    {
+        if (!handler || !nestedTick)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - *last < interval)
+            return;
+        *last = now;
+        std::function<void()> tick = nestedTick; // the tick may stop this timer
+        tick();
     }
 
     void stop() override
@@ -86,19 +103,23 @@ public:
         if (!handler)
             return;
         TickHandler* old = std::exchange(handler, nullptr);
+        nestedTick = nullptr;
         old->cancel();
         loop->unregisterTimer(old);
         old->release();
     }
 
 private:
+    using Time = std::chrono::steady_clock::time_point;
+
     class TickHandler : public FObject, public Linux::ITimerHandler {
     public:
-        explicit TickHandler(std::function<void()> tick) : tick(std::move(tick)) {}
+        TickHandler(std::function<void()> tick, std::shared_ptr<Time> last) : tick(std::move(tick)), last(last) {}
         void cancel() { tick = nullptr; }
         void PLUGIN_API onTimer() override
         {
             IPtr<TickHandler> self(this); // the tick may stop this timer
+            *last = std::chrono::steady_clock::now();
             if (std::function<void()> now = tick)
                 now();
         }
@@ -110,10 +131,14 @@ private:
 
     private:
         std::function<void()> tick;
+        std::shared_ptr<Time> last;
     };
 
     Linux::IRunLoop* loop;
     TickHandler* handler = nullptr;
+    std::function<void()> nestedTick;
+    std::chrono::steady_clock::duration interval{};
+    std::shared_ptr<Time> last = std::make_shared<Time>();
 };
 
 VST3WrapEditorView::VST3WrapEditorView(VST3Wrap* wrap, VGEditor* editor, const char* hostName)
@@ -198,6 +223,10 @@ tresult PLUGIN_API VST3WrapEditorView::attached(void* parent, FIDString type)
     followFrame();
     idleTimer = std::make_unique<IdleTimer>(runLoop);
     PlugIdleTimer::addHostTimer(idleTimer.get());
+    window->setIdleHook([this] {
+        if (idleTimer)
+            idleTimer->tickNested();
+    });
     frameCallback(kFrameSizeChanged, 0);
     return EditorView::attached(parent, type);
 }

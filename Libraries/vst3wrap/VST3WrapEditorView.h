@@ -13,7 +13,7 @@
 // can be opened in them here: attached refuses them.
 //
 // Threads: every operation on the host's UI thread.
-#include "EditorWindow.h"
+#include "VST3WrapEditorWindow.h"
 #include "PlugIdleTimer.h"
 
 #include "CBaseObject.h"

@@ -2,7 +2,7 @@
 // The host side of the editor view's tests: a plug frame with a run loop the test fires by hand,
 // a window layer whose windows record what the view asks of them, and a small framework editor
 // (one on/off button, one key probe) on the WrapTestPlug.
-#include "EditorWindow.h"
+#include "VST3WrapEditorWindow.h"
 #include "HostObjects.h"
 
 #include "AudioEffectX.h"
@@ -169,6 +169,7 @@ public:
         width = w;
         height = h;
     }
+    void setIdleHook(std::function<void()> hook) override { idleHook = std::move(hook); }
 
     WindowLog& log;
     uintptr_t parent;
@@ -177,6 +178,7 @@ public:
     CFrame* frame = nullptr;
     int dispatches = 0;
     int ticks = 0;
+    std::function<void()> idleHook;
 };
 
 // What the layer made and what its windows saw, kept beyond each window's life.

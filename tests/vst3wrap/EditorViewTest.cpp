@@ -14,10 +14,12 @@
 
 #include "Bundle.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 using namespace viewtest;
 
@@ -425,6 +427,12 @@ TEST_F(EditorViewTest, EventsAndIdleRunFromTheHostsLoop)
     EXPECT_EQ(w->ticks, 1);
     EXPECT_EQ(editor->idles, idlesBefore + 1);
     EXPECT_EQ(cf::RunLoop::current().pump(cf::absoluteTimeGetCurrent() + 10), 0); // not on the stand-in
+
+    // While the window waits in a loop of its own (a menu), its hook keeps the idle going.
+    ASSERT_TRUE(w->idleHook);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    w->idleHook();
+    EXPECT_EQ(editor->idles, idlesBefore + 2);
 
     view->removed();
     EXPECT_EQ(PlugIdleTimer::activeHostTimer(), nullptr);

@@ -6,6 +6,7 @@
 //
 // Host's UI thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ public:
     virtual void setFrame(CFrame* frame) = 0;
     // New size in pixels.
     virtual void setSize(int width, int height) = 0;
+    // Run while the window waits in a loop of its own (a menu, a dialog), where the host's run
+    // loop does not turn: it keeps the editor's idle going.
+    virtual void setIdleHook(std::function<void()> hook) {}
 };
 
 struct EditorWindowRequest {

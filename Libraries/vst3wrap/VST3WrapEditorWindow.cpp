@@ -1,4 +1,4 @@
-#include "EditorWindow.h"
+#include "VST3WrapEditorWindow.h"
 
 namespace vst3wrap {
 

@@ -6,6 +6,7 @@
 // exposed the window.
 #include "VST3WrapEditorWindow.h"
 
+#include "AEffEditor.h"
 #include "CDIB.h"
 #include "CDIBDrawContext.h"
 #include "CFrame.h"

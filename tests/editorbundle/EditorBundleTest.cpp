@@ -222,17 +222,45 @@ TEST_F(EditorBundle, EmbedsDrawsAndAClickBecomesAnEdit)
     ASSERT_TRUE(open);
     ASSERT_EQ(open->width, 400);
     ASSERT_EQ(open->height, 300);
+    // The controls show the plug-in's values: the switch off, the level at its default 0.5.
     EXPECT_EQ(open->at(kSwitchX, kSwitchY), kSwitchOff);
-    EXPECT_EQ(open->at(handleCentre(0.0), kHandleY), kHandle); // a new editor's controls start at 0
-    EXPECT_EQ(open->at(handleCentre(0.5), kGrooveY), kGroove);
+    EXPECT_EQ(open->at(handleCentre(0.5), kHandleY), kHandle);
+    EXPECT_EQ(open->at(handleCentre(0.0), kGrooveY), kGroove);
     auto clicked = readPng(dir / "clicked.png");
     ASSERT_TRUE(clicked);
     EXPECT_EQ(clicked->at(kSwitchX, kSwitchY), kSwitchOn);
 }
 
+TEST_F(EditorBundle, ADragOnTheLevelIsOneGesture)
+{
+    // From the handle at 0.5 a quarter of the travel (56 of 224) to the right.
+    Outcome run = editor("drag 160 172 216 172; shot dragged.png; params");
+    std::vector<std::string> dragged = edits(run);
+    ASSERT_GE(dragged.size(), 3u) << run.out;
+    EXPECT_EQ(dragged.front(), "edit begin 1");
+    EXPECT_EQ(dragged.back(), "edit end 1");
+    EXPECT_EQ(dragged[dragged.size() - 2], "edit perform 1 0.75");
+    for (size_t i = 1; i + 1 < dragged.size(); ++i)
+        EXPECT_EQ(dragged[i].rfind("edit perform 1 ", 0), 0u) << dragged[i];
+    EXPECT_TRUE(contains(run.out, "param 1 0.75 ")) << run.out;
+    auto image = readPng(dir / "dragged.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->at(handleCentre(0.75), kHandleY), kHandle);
+    EXPECT_EQ(image->at(handleCentre(0.5), kGrooveY), kGroove);
+}
+
+TEST_F(EditorBundle, TheHostsKeysReachTheEditorWhichLeavesTab)
+{
+    Outcome run = editor("viewkey Tab; viewkey a");
+    EXPECT_TRUE(contains(run.out, "viewkey down 0 2 0 ignored\nviewkey up 0 2 0 ignored\n")) << run.out;
+    // Nothing in the layout takes keys.
+    EXPECT_TRUE(contains(run.out, "viewkey down 97 0 0 ignored\n")) << run.out;
+}
+
 TEST_F(EditorBundle, ClosesAndOpensAgainThreeTimes)
 {
-    Outcome run = editor("reopen 3; click 70 80; shot reopened.png");
+    // The switch set before closing shows in every new editor.
+    Outcome run = editor("click 70 80; reopen 3; shot reopened.png");
     EXPECT_EQ(count(run.out, "editor open 400 300\n"), 4u) << run.out;
     EXPECT_EQ(count(run.out, "xembed embedded "), 4u) << run.out;
     EXPECT_EQ(count(run.out, "editor closed\n"), 4u) << run.out;

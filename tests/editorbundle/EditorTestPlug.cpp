@@ -59,7 +59,12 @@ bool EditorTestEditor::open(void* systemWindow)
 {
     if (isEditorOpen())
         close();
-    return openWithLayout(systemWindow, "ui");
+    if (!openWithLayout(systemWindow, "ui"))
+        return false;
+    // The controls start at the plug-in's values.
+    for (VstInt32 tag = 0; tag < EditorTestPlug::kNumParams; ++tag)
+        setParameter(tag, getTagValue(tag));
+    return true;
 }
 
 void EditorTestEditor::setZoom(float z)

@@ -18,7 +18,8 @@ public:
     void processDouble(double** inputs, double** outputs, VstInt32 frames, double accumulate) override;
 };
 
-// 400 x 300 at zoom 1. The host's content scale becomes the zoom, which sizes the host window.
+// 400 x 300 at zoom 1, its controls at the plug-in's values when it opens. The host's content
+// scale becomes the zoom, which sizes the host window (the software road draws at zoom 1).
 class EditorTestEditor : public VGEditor {
 public:
     static constexpr int32_t kWidth = 400;

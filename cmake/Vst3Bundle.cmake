@@ -2,7 +2,10 @@
 #   <OUTPUT_DIRECTORY>/<NAME>.vst3/Contents/<arch>-linux/<NAME>.so  (the file name must match the bundle)
 #   <OUTPUT_DIRECTORY>/<NAME>.vst3/Contents/Resources/...            (the RESOURCES files)
 #
-# quintara_vst3_bundle(<target> [BUNDLE_NAME <name>] [OUTPUT_DIRECTORY <dir>] [RESOURCES <file>...] [INSTALL])
+# quintara_vst3_bundle(<target> [BUNDLE_NAME <name>] [OUTPUT_DIRECTORY <dir>] [RESOURCES <file>...]
+#                      [RESOURCE_TARGETS <target>...] [INSTALL])
+#
+# RESOURCE_TARGETS are the targets that make generated RESOURCES; the copies wait for them.
 #
 # The module gets the entry points (target vst3entry) and the SDK, exports only the entry points,
 # and is linked with -z defs: hosts load modules lazily, so an unresolved symbol would otherwise
@@ -23,7 +26,7 @@ file(CONFIGURE OUTPUT ${QUINTARA_VST3_EXPORTS} CONTENT [=[
 ]=])
 
 function(quintara_vst3_bundle target)
-  cmake_parse_arguments(B "INSTALL" "BUNDLE_NAME;OUTPUT_DIRECTORY" "RESOURCES" ${ARGN})
+  cmake_parse_arguments(B "INSTALL" "BUNDLE_NAME;OUTPUT_DIRECTORY" "RESOURCES;RESOURCE_TARGETS" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "MODULE_LIBRARY")
     message(FATAL_ERROR "quintara_vst3_bundle: ${target} is not a MODULE library")
@@ -63,6 +66,9 @@ function(quintara_vst3_bundle target)
   endforeach()
   if(copied)
     add_custom_target(${target}_resources DEPENDS ${copied})
+    if(B_RESOURCE_TARGETS)
+      add_dependencies(${target}_resources ${B_RESOURCE_TARGETS})
+    endif()
     add_dependencies(${target} ${target}_resources)
   endif()
 

@@ -37,4 +37,11 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   [ "$(id -u)" = 0 ] || SUDO="sudo"
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "setup: no de_DE locale; locale tests will skip"
 fi
+# The bundle's bold font comes from the npm registry at build time; this machine kind may bring
+# its own Node.js with npm, whose package conflicts with Debian's npm, so look for the command.
+if ! command -v npm >/dev/null 2>&1; then
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends nodejs npm
+fi
 echo "setup: all packages present"

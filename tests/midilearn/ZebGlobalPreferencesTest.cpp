@@ -74,17 +74,22 @@ TEST_F(ZebGlobalPreferencesTest, TheBundleSchemaHoldsEverySettingTheEditorReads)
                  "Med");
 }
 
-// Every item the panel shows has a control type it can build and a tooltip; pages partition the
-// items, and "OpenGL" has no row.
+// Every item the panel shows has a control type it can build and a tooltip; the shown items fill
+// the layout's pages 0 ("Help") and 1 ("Mouse"). The panel heads its last page (2) below every
+// block, for its extras, so that page holds no item; "OpenGL" has no row and sits past the
+// panel's pages, where it opens no block of its own.
 TEST_F(ZebGlobalPreferencesTest, TheBundleSchemaGivesThePanelRowsPageByPage)
 {
     Prefs prefs;
     prefs.applyDefaults(schemaResource().c_str());
     const std::set<std::string> buildable = {"textvalue", "onofftextbutton", "menu", "selector"};
-    int total = 0;
-    for (int page = 0; page < 3; ++page)
-        total += prefs.countOnPage(page);
-    EXPECT_EQ(total, prefs.getNumItems());
+    EXPECT_EQ(prefs.countOnPage(0), 2);
+    EXPECT_EQ(prefs.countOnPage(1), 3);
+    EXPECT_EQ(prefs.countOnPage(2), 0);
+    EXPECT_EQ(prefs.countOnPage(3), 1);
+    EXPECT_EQ(prefs.countOnPage(0) + prefs.countOnPage(1) + prefs.countOnPage(3), prefs.getNumItems());
+    for (int i = 0; i < prefs.getNumItems(); ++i)
+        EXPECT_EQ(prefs.getItemPage(i) == 3, std::string(prefs.getItemName(i)) == "OpenGL") << prefs.getItemName(i);
     for (int i = 0; i < prefs.getNumItems(); ++i) {
         SCOPED_TRACE(prefs.getItemName(i));
         EXPECT_NE(prefs.getTooltip(i), nullptr);

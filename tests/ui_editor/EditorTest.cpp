@@ -256,6 +256,10 @@ TEST_F(Editor, TextsAndValuesComeFromThePlugIn)
     char text[64];
     editor.getDisplayTextDefault(2, text, sizeof(text));
     EXPECT_STREQ(text, "d2");
+    // The caller's buffer bounds the text.
+    char small[2];
+    editor.getDisplayText(2, small, sizeof small, 0, -1);
+    EXPECT_STREQ(small, "d");
     editor.getTagName(3, text);
     EXPECT_STREQ(text, "n3");
     editor.getTagLabel(1, text);

@@ -329,16 +329,41 @@ CRect PixelCanvas::inkBounds() const
     return bounds;
 }
 
+// ---- OpenGL stand-in ------------------------------------------------------------------------
+FakeGLContext::FakeGLContext(const CRect& area, float drawing, float backing)
+    : CRecordingDrawContext(area), drawingScale(drawing), backingScale(backing)
+{
+}
+
+void FakeGLContext::drawStringWithFont(const char* text, const CPoint& point, const TrueTypeFont*, uint32_t colour,
+    int glowSize, float pixelHeight)
+{
+    glyphs.push_back({text ? text : "", point, colour, glowSize, pixelHeight});
+}
+
+void FakeGLContext::drawBitmapTexture(CDIB* bitmap, const CRect& rect, const CPoint& offset, uint8_t alpha,
+    float scale, float)
+{
+    textures.push_back({bitmap, rect, offset, alpha, scale});
+}
+
+void FakeGLContext::releaseTexture(CDIB* bitmap)
+{
+    released.push_back(bitmap);
+}
+
 // ---- bench ----------------------------------------------------------------------------------
 ControlBench::ControlBench(const CRect& frameSize)
 {
     resetControlSettings();
     services.clock.set(100000);
     frame = new CFrame(frameSize, nullptr, &editor);
+    frame->setViewTreeLock(&treeLock);
 }
 
 ControlBench::~ControlBench()
 {
+    CControl::finishDeferredEdit();
     frame->forget();
     resetControlSettings();
 }
@@ -381,6 +406,12 @@ int32_t ControlBench::key(unsigned char virtualKey, char character, unsigned cha
     code.virt = virtualKey;
     code.modifier = modifiers;
     return frame->onKeyDown(code);
+}
+
+void ControlBench::endWheelBurst()
+{
+    services.clock.advance(CControl::kDeferredEndMs);
+    CControl::pollDeferredEdit();
 }
 
 std::unique_ptr<CRecordingDrawContext> ControlBench::record()

@@ -19,6 +19,7 @@
 #include "CDIB.h"
 #include "CDIBDrawContext.h"
 #include "CFrame.h"
+#include "CGLContextInterface.h"
 #include "CRecordingDrawContext.h"
 #include "ControlSettings.h"
 #include "ControlText.h"
@@ -182,6 +183,44 @@ private:
     uint32_t background;
 };
 
+// ---- OpenGL stand-in ------------------------------------------------------------------------
+// A recording context that answers as an OpenGL context with the given scales: controls take
+// their OpenGL branches on it (layer sizes in device pixels, the glyph road for uncached text,
+// textured bitmaps), and it records what reaches the OpenGL side.
+class FakeGLContext : public CRecordingDrawContext, public CGLContextInterface {
+public:
+    FakeGLContext(const CRect& area, float drawingScale, float backingScale);
+
+    float getDrawingScale() const override { return drawingScale; }
+    float getBackingScale() const override { return backingScale; }
+    void drawStringWithFont(const char* text, const CPoint& point, const TrueTypeFont* font, uint32_t colour,
+        int glowSize, float pixelHeight) override;
+    void drawBitmapTexture(CDIB* bitmap, const CRect& rect, const CPoint& offset, uint8_t alpha, float scale,
+        float verticalScale) override;
+    void releaseTexture(CDIB* bitmap) override;
+
+    struct Glyphs {
+        std::string text;
+        CPoint point;
+        uint32_t colour;
+        int glow;
+        float size;
+    };
+    struct Texture {
+        CDIB* bitmap;
+        CRect rect;
+        CPoint offset;
+        uint8_t alpha;
+        float scale;
+    };
+    std::vector<Glyphs> glyphs;
+    std::vector<Texture> textures;
+    std::vector<CDIB*> released;
+
+private:
+    float drawingScale, backingScale;
+};
+
 // ---- bench ----------------------------------------------------------------------------------
 // A frame with the listener and the fake editor, scripted services and the fixed text drawer
 // installed, and the control settings at their start values.
@@ -219,6 +258,8 @@ public:
     appkit::ScriptedTextField* field() const { return services.textFields.current(); }
     const std::vector<std::string>& cursorLog() const { return services.cursor.calls; }
     void advanceClock(uint64_t ms) { services.clock.advance(ms); }
+    // Lets the quiet time of an open wheel burst pass and lets the idle end it.
+    void endWheelBurst();
 
     appkit::ScriptedServices services;
     FixedTextDrawer text;
@@ -227,6 +268,17 @@ public:
     CFrame* frame = nullptr;
 
 private:
+    // The view-tree lock a drawing road installs: drawing threads in the tests hold it as the
+    // display thread does, and the toolkit's tree changes take it on the main thread.
+    class TreeLock : public CFrame::ViewTreeLock {
+    public:
+        void lock() override { mutex.lock(); }
+        void unlock() override { mutex.unlock(); }
+
+    private:
+        std::mutex mutex;
+    };
+    TreeLock treeLock;
     ScopedTextDrawer textScope{&text};
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+// Buttons drawn with vector text on a rounded, stroked background rendered once into a cached
+// bitmap, the drag button, and a small stepping selector.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "CControl.h"
+#include "ControlMixins.h"
+
+class CDIB;
+class TrueTypeFont;
+class VGEditor;
+
+// Steps through a number of values: the left button up, the right button or the command key
+// down, wrapping at both ends. Shows the editor's display text of its tag.
+class nSelector : public CControl, public nCanDisable {
+public:
+    nSelector(const CRect& size, CControlListener* listener, int32_t tag, VGEditor* editor, int32_t numValues,
+        const TrueTypeFont* font, float fontSize, int alignment, uint32_t colour);
+    nSelector(const nSelector& other);
+    ~nSelector() override;
+
+    // Stores the value and fetches its text anew.
+    void setValue(float value) override;
+    void setDisabled(bool flag) override;
+    std::string getDisplayText() const;
+    int32_t getNumValues() const { return numValues; }
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override;
+
+protected:
+    void refreshText();
+
+    int32_t numValues;
+    const TrueTypeFont* font;
+    VGEditor* editor;
+    float fontSize;
+    int alignment;
+    uint32_t colour;
+    CDIB* textImage = nullptr;
+    // Written where the value is set, read while drawing.
+    mutable std::mutex textMutex;
+    char displayText[256] = {};
+};

@@ -30,9 +30,15 @@ extern "C" {
 // that waited for it frees the driver's fence (pthread_mutex_destroy / pthread_cond_destroy inside
 // the driver) while a worker is still leaving the same mutex; both stacks begin inside the driver,
 // on its own objects.
+//
+// Two contexts drawing at once on two threads (two open editors) meet in LLVM, which the driver
+// compiles its shaders with: its global tables and their locks are made on first use with
+// double-checked creation that ThreadSanitizer does not follow (LLVM is not built with it). Both
+// stacks begin inside LLVM.
 const char* __tsan_default_suppressions()
 {
-    return "race:swrast_dri.so\n";
+    return "race:swrast_dri.so\n"
+           "race:libLLVM-\n";
 }
 
 // LeakSanitizer: Mesa 22.3's software driver keeps about 1 MB per multisampled surface that it

@@ -14,13 +14,20 @@ std::atomic<BitmapDrawHook> drawHook{nullptr};
 std::atomic<bool> drawHookEnabled{false};
 // Largest pixel buffer a bitmap may ask for; beyond it the size is taken as a fault.
 constexpr size_t kMaxPixelBytes = size_t(1) << 30;
+
+std::atomic<uint64_t> lastId{0};
+std::atomic<CDIB::RetireHook> retireHook{nullptr};
+
+uint64_t nextId() { return lastId.fetch_add(1, std::memory_order_relaxed) + 1; }
 } // namespace
 
-CDIB::CDIB(int w, int h, bool hasAlpha) : CBitmap(w, h), opaque(!hasAlpha) {
+void CDIB::setRetireHook(RetireHook hook) { retireHook.store(hook, std::memory_order_release); }
+
+CDIB::CDIB(int w, int h, bool hasAlpha) : CBitmap(w, h), id(nextId()), opaque(!hasAlpha) {
   allocatePixels(hasAlpha ? kAlphaPremultipliedFirst : kAlphaNoneSkipFirst);
 }
 
-CDIB::CDIB(const uint8_t* coverage, int w, int h, uint32_t colour) : CBitmap(w, h) {
+CDIB::CDIB(const uint8_t* coverage, int w, int h, uint32_t colour) : CBitmap(w, h), id(nextId()) {
   allocatePixels(kAlphaPremultipliedFirst);
   if (!pixels || !coverage) return;
   const uint32_t b = colour & 0xFF, g = (colour >> 8) & 0xFF, r = (colour >> 16) & 0xFF;
@@ -37,7 +44,7 @@ CDIB::CDIB(const uint8_t* coverage, int w, int h, uint32_t colour) : CBitmap(w, 
   }
 }
 
-CDIB::CDIB(long resourceNumber) {
+CDIB::CDIB(long resourceNumber) : id(nextId()) {
   const std::string name = std::to_string(resourceNumber);
   std::string bytes;
   DecodedImage image;
@@ -65,7 +72,10 @@ CDIB* CDIB::fromPNG(std::string_view bytes) {
   return dib;
 }
 
-CDIB::~CDIB() { freePixels(); }
+CDIB::~CDIB() {
+  freePixels();
+  if (RetireHook hook = retireHook.load(std::memory_order_acquire)) hook(id);
+}
 
 void CDIB::draw(CDrawContext* context, const CRect& rect, const CPoint& offset) {
   if (drawHookEnabled.load(std::memory_order_acquire)) {
@@ -81,7 +91,7 @@ BitmapDrawHook CDIB::getDrawHook() { return drawHook.load(std::memory_order_acqu
 
 void CDIB::allocatePixels(uint32_t alphaInfo) {
   freePixels();
-  dirty = 1;
+  setDirty(true);
   bitmapInfo = alphaInfo | kByteOrder32Little;
   if (width <= 0 || height <= 0 || size_t(width) > kMaxPixelBytes / 4 / size_t(height)) {
     if (width > 0 && height > 0) std::fputs("Memory not allocated!", stderr);

@@ -3,6 +3,7 @@
 // Memory order per pixel is blue, green, red, alpha (the little-endian word 0xAARRGGBB), colour
 // premultiplied by alpha. Bundle bitmaps, text images, cached backgrounds and control layers are
 // all CDIBs; the OpenGL context uploads one whenever its dirty flag is set.
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -63,9 +64,26 @@ public:
   uint32_t getBitmapInfo() const { return bitmapInfo; }
 
   // Every write of pixels ends here: the texture of the bitmap is out of date.
-  void pixelsChanged() { dirty = 1; }
-  bool isDirty() const { return dirty != 0; }
-  void setDirty(bool d) { dirty = d ? 1 : 0; }
+  void pixelsChanged() { setDirty(true); }
+  bool isDirty() const { return dirty.load(std::memory_order_acquire) != 0; }
+  // Marking dirty also counts a new version of the pixels.
+  void setDirty(bool d) {
+    if (d) version.fetch_add(1, std::memory_order_acq_rel);
+    dirty.store(d ? 1 : 0, std::memory_order_release);
+  }
+  // Grows with every change of the pixels. A shared bitmap is drawn by more than one OpenGL
+  // context (one per open editor, each on its own thread): each keeps the version it uploaded and
+  // uploads again when the bitmap has moved on, without one context's upload hiding a change from
+  // another.
+  uint64_t getVersion() const { return version.load(std::memory_order_acquire); }
+
+  // A number no other bitmap of this process has had. Caches key on it, never on the address: a
+  // bitmap made later at the address of a freed one is another bitmap.
+  uint64_t getId() const { return id; }
+  // Told the number of every bitmap destroyed, on the thread that destroys it, so that caches
+  // keyed by it can let their copies go. One hook for the process; null removes it.
+  using RetireHook = void (*)(uint64_t id);
+  static void setRetireHook(RetireHook hook);
 
   // Every byte of every pixel set to one 32-bit pattern (0 clears).
   void fill(uint32_t pixel);
@@ -84,9 +102,11 @@ protected:
   void freePixels();
 
 private:
+  const uint64_t id;
   bool opaque = false;
   uint8_t* pixels = nullptr;
   int rowBytes = 0;
   uint32_t bitmapInfo = 0;
-  int dirty = 1;
+  std::atomic<int> dirty{1};
+  std::atomic<uint64_t> version{1};
 };

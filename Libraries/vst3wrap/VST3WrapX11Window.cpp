@@ -170,15 +170,23 @@ private:
         CPoint where(x, y);
         frame->onMouseMoved(where, buttons);
     }
+    // The frame takes window points and, when it draws scaled, converts them itself; the
+    // location it keeps is in its own units.
     void mouseEntered(double x, double y, CButtonState buttons) override
     {
-        if (frame)
-            frame->setCurrentMouseLocation(CPoint(x, y), buttons);
+        if (!frame)
+            return;
+        CPoint where(x, y);
+        frame->onMouseEntered(where, buttons);
+        frame->setCurrentMouseLocation(where, buttons);
     }
     void mouseExited(double x, double y, CButtonState buttons) override
     {
-        if (frame)
-            frame->setCurrentMouseLocation(CPoint(x, y), buttons);
+        if (!frame)
+            return;
+        CPoint where(x, y);
+        frame->onMouseExited(where, buttons);
+        frame->setCurrentMouseLocation(where, buttons);
     }
     void wheel(double x, double y, CMouseWheelAxis axis, float distance, CButtonState buttons) override
     {

@@ -1,7 +1,8 @@
 // The test bundle's editor in our host's window, under an Xvfb server of the test's own: the view
-// embeds a real editor window, the editor draws its layout, a click on the switch reaches the host
-// as a bracketed edit, the host's content scale resizes the window, a host without a run loop gets
-// a clean refusal, and the view closes and opens again. Screenshots are checked by pixel.
+// embeds a real editor window, the editor draws its layout with OpenGL, a click on the switch and
+// a drag on the level reach the host as bracketed edits, the host's content scale zooms the
+// editor, a host without a run loop gets a clean refusal, and the view closes and opens again.
+// Screenshots are checked by pixel.
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ struct Outcome {
 };
 
 // The host tool in dir, on display, its output kept in files there; killed when it takes too long.
-Outcome runHost(const std::vector<std::string>& arguments, const std::string& display, const fs::path& dir)
+Outcome runHost(const std::vector<std::string>& arguments, const std::string& display, const fs::path& dir,
+                const std::vector<std::string>& extraEnvironment)
 {
     Outcome run;
     const fs::path out = dir / "stdout.txt";
@@ -63,6 +65,7 @@ Outcome runHost(const std::vector<std::string>& arguments, const std::string& di
         if (std::strncmp(*e, "DISPLAY=", 8) != 0)
             env.push_back(*e);
     env.push_back("DISPLAY=" + display);
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (const std::string& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
@@ -188,11 +191,12 @@ protected:
 
     // The editor command on the bundle with this script; a clean run has no X errors and no
     // warnings about what the plug-in does.
-    Outcome editor(const std::string& script, int expectedStatus = 0, std::vector<std::string> options = {})
+    Outcome editor(const std::string& script, int expectedStatus = 0, std::vector<std::string> options = {},
+                   std::vector<std::string> environment = {})
     {
         std::vector<std::string> args = {"editor", QUINTARA_EDITOR_BUNDLE, "--do", script};
         args.insert(args.end(), options.begin(), options.end());
-        Outcome run = runHost(args, server->displayName(), dir);
+        Outcome run = runHost(args, server->displayName(), dir, environment);
         EXPECT_EQ(run.status, expectedStatus) << run.out << run.err;
         EXPECT_FALSE(contains(run.out, "x-error")) << run.out;
         EXPECT_FALSE(contains(run.out, "warning:")) << run.out;
@@ -270,16 +274,47 @@ TEST_F(EditorBundle, ClosesAndOpensAgainThreeTimes)
     EXPECT_EQ(image->at(kSwitchX, kSwitchY), kSwitchOn);
 }
 
-TEST_F(EditorBundle, TheHostsContentScaleSizesTheWindowAndTheHostCannotResizeIt)
+TEST_F(EditorBundle, TheHostsContentScaleZoomsTheEditorAndTheHostCannotResizeIt)
 {
-    Outcome run = editor("scale 2; shot scaled.png; resize 500 500; scale 1");
+    // At zoom 2 the OpenGL frame draws the layout twice as large and maps the pointer back: the
+    // switch is at (140, 160) in the window.
+    Outcome run = editor("scale 2; shot scaled.png; click 140 160; shot clicked.png; resize 500 500; scale 1; "
+                         "shot unscaled.png");
     EXPECT_TRUE(contains(run.out, "resize-view 800 600\nsize 800 600\nscale 2 accepted\n")) << run.out;
+    EXPECT_EQ(edits(run), kClickEdits) << run.out;
     EXPECT_TRUE(contains(run.out, "resize refused (canResize)\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "resize-view 400 300\nsize 400 300\nscale 1 accepted\n")) << run.out;
-    auto image = readPng(dir / "scaled.png");
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->width, 800);
-    EXPECT_EQ(image->height, 600);
+
+    auto scaled = readPng(dir / "scaled.png");
+    ASSERT_TRUE(scaled);
+    ASSERT_EQ(scaled->width, 800);
+    ASSERT_EQ(scaled->height, 600);
+    EXPECT_EQ(scaled->at(2 * kSwitchX, 2 * kSwitchY), kSwitchOff);
+    EXPECT_EQ(scaled->at(2 * handleCentre(0.5), 2 * kHandleY), kHandle);
+    auto clicked = readPng(dir / "clicked.png");
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(clicked->at(2 * kSwitchX, 2 * kSwitchY), kSwitchOn);
+    auto unscaled = readPng(dir / "unscaled.png");
+    ASSERT_TRUE(unscaled);
+    EXPECT_EQ(unscaled->width, 400);
+    EXPECT_EQ(unscaled->at(kSwitchX, kSwitchY), kSwitchOn);
+    EXPECT_EQ(unscaled->at(handleCentre(0.5), kHandleY), kHandle);
+}
+
+TEST_F(EditorBundle, TheSoftwareRoadDrawsIntoTheWindowToo)
+{
+    Outcome run = editor("shot open.png; click 70 80; drag 160 172 216 172; shot changed.png", 0, {},
+                         {"QUINTARA_TEST_SOFTWARE_EDITOR=1"});
+    ASSERT_GE(edits(run).size(), 3u) << run.out;
+    auto open = readPng(dir / "open.png");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->at(kSwitchX, kSwitchY), kSwitchOff);
+    EXPECT_EQ(open->at(handleCentre(0.5), kHandleY), kHandle);
+    auto changed = readPng(dir / "changed.png");
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->at(kSwitchX, kSwitchY), kSwitchOn);
+    EXPECT_EQ(changed->at(handleCentre(0.75), kHandleY), kHandle);
+    EXPECT_EQ(changed->at(handleCentre(0.5), kGrooveY), kGroove);
 }
 
 TEST_F(EditorBundle, AHostWithoutRunLoopGetsACleanRefusal)

@@ -1,8 +1,10 @@
 #include "EditorTestPlug.h"
 
+#include "OGLFrame.h"
 #include "ParamNameRegistry.h"
 #include "PlugIdleTimer.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -55,15 +57,24 @@ void EditorTestPlug::processDouble(double**, double** outputs, VstInt32 frames, 
             std::memset(outputs[c], 0, sizeof(double) * static_cast<size_t>(frames));
 }
 
+EditorTestEditor::EditorTestEditor(AudioEffect* effect)
+    : VGEditor(effect, kWidth, kHeight), software(std::getenv("QUINTARA_TEST_SOFTWARE_EDITOR") != nullptr)
+{
+    setOpenGLFrameHooks(true);
+}
+
 bool EditorTestEditor::open(void* systemWindow)
 {
     if (isEditorOpen())
         close();
+    setFrameHooksEnabled(!software);
     if (!openWithLayout(systemWindow, "ui"))
         return false;
     // The controls start at the plug-in's values.
     for (VstInt32 tag = 0; tag < EditorTestPlug::kNumParams; ++tag)
         setParameter(tag, getTagValue(tag));
+    if (zoom != 1.0f)
+        applyZoom();
     return true;
 }
 
@@ -71,5 +82,15 @@ void EditorTestEditor::setZoom(float z)
 {
     zoom = z;
     if (isEditorOpen())
-        applyEditorSize();
+        applyZoom();
+}
+
+void EditorTestEditor::applyZoom()
+{
+    // The reported rectangle stays the layout's: the view multiplies it by the zoom.
+    if (auto* frame = dynamic_cast<OGLFrame*>(getFrame())) {
+        frame->setZoom(frame->getContentScale() * zoom);
+        frame->setSize(getDesignWidth(), getDesignHeight()); // in points: times the zoom
+    }
+    frameCallback(kFrameSizeChanged, 0);
 }

@@ -18,19 +18,25 @@ public:
     void processDouble(double** inputs, double** outputs, VstInt32 frames, double accumulate) override;
 };
 
-// 400 x 300 at zoom 1, its controls at the plug-in's values when it opens. The host's content
-// scale becomes the zoom, which sizes the host window (the software road draws at zoom 1).
+// 400 x 300 layout units, drawn with OpenGL (in software when no OpenGL view can be made), its
+// controls at the plug-in's values when it opens. The host's content scale becomes the zoom: the
+// window is the layout times the zoom, and the OpenGL frame draws it zoomed (the software road
+// draws at zoom 1). With QUINTARA_TEST_SOFTWARE_EDITOR in the environment it draws in software.
 class EditorTestEditor : public VGEditor {
 public:
     static constexpr int32_t kWidth = 400;
     static constexpr int32_t kHeight = 300;
 
-    explicit EditorTestEditor(AudioEffect* effect) : VGEditor(effect, kWidth, kHeight) {}
+    explicit EditorTestEditor(AudioEffect* effect);
 
     bool open(void* systemWindow) override;
     void setZoom(float zoom) override;
     float getZoom() override { return zoom; }
 
 private:
+    // The frame at the zoom, and the host told the size.
+    void applyZoom();
+
     float zoom = 1.0f;
+    bool software = false;
 };

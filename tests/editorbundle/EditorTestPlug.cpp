@@ -71,11 +71,32 @@ bool EditorTestEditor::open(void* systemWindow)
     if (!openWithLayout(systemWindow, "ui"))
         return false;
     // The controls start at the plug-in's values.
-    for (VstInt32 tag = 0; tag < EditorTestPlug::kNumParams; ++tag)
-        setParameter(tag, getTagValue(tag));
+    for (VstInt32 tag = 0; tag < EditorTestPlug::kNumParams; ++tag) {
+        pending[size_t(tag)].store(false);
+        VGEditor::setParameter(tag, getTagValue(tag));
+    }
     if (zoom != 1.0f)
         applyZoom();
     return true;
+}
+
+void EditorTestEditor::setParameter(VstInt32 tag, float value)
+{
+    if (tag < 0 || size_t(tag) >= pushed.size())
+        return;
+    pushed[size_t(tag)].store(value, std::memory_order_relaxed);
+    pending[size_t(tag)].store(true, std::memory_order_release);
+}
+
+void EditorTestEditor::idle()
+{
+    if (CFrame* frame = getFrame()) {
+        CViewTreeGuard tree(frame);
+        for (size_t tag = 0; tag < pending.size(); ++tag)
+            if (pending[tag].exchange(false, std::memory_order_acquire))
+                VGEditor::setParameter(VstInt32(tag), pushed[tag].load(std::memory_order_relaxed));
+    }
+    VGEditor::idle();
 }
 
 void EditorTestEditor::setZoom(float z)

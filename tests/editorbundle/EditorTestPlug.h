@@ -5,6 +5,9 @@
 #include "PlugBase.h"
 #include "VGEditor.h"
 
+#include <array>
+#include <atomic>
+
 class EditorTestPlug : public PlugBase {
 public:
     enum : VstInt32 { kSwitch, kLevel, kNumParams };
@@ -22,6 +25,8 @@ public:
 // controls at the plug-in's values when it opens. The host's content scale becomes the zoom: the
 // window is the layout times the zoom, and the OpenGL frame draws it zoomed (the software road
 // draws at zoom 1). With QUINTARA_TEST_SOFTWARE_EDITOR in the environment it draws in software.
+// Values the plug-in pushes (from the audio thread too) wait in a cache for the editor's idle on
+// the main thread, which hands them to the controls under the view-tree lock.
 class EditorTestEditor : public VGEditor {
 public:
     static constexpr int32_t kWidth = 400;
@@ -30,6 +35,8 @@ public:
     explicit EditorTestEditor(AudioEffect* effect);
 
     bool open(void* systemWindow) override;
+    void setParameter(VstInt32 tag, float value) override;
+    void idle() override;
     void setZoom(float zoom) override;
     float getZoom() override { return zoom; }
 
@@ -39,4 +46,6 @@ private:
 
     float zoom = 1.0f;
     bool software = false;
+    std::array<std::atomic<float>, EditorTestPlug::kNumParams> pushed{};
+    std::array<std::atomic<bool>, EditorTestPlug::kNumParams> pending{};
 };

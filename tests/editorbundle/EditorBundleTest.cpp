@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -60,12 +61,20 @@ Outcome runHost(const std::vector<std::string>& arguments, const std::string& di
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Ours, with DISPLAY and the extra variables in place of any of the same name.
+    std::vector<std::string> replaced = extraEnvironment;
+    replaced.push_back("DISPLAY=" + display);
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-            env.push_back(*e);
-    env.push_back("DISPLAY=" + display);
-    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool kept = true;
+        for (const std::string& r : replaced)
+            kept = kept && nameOf(entry) != nameOf(r);
+        if (kept)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), replaced.begin(), replaced.end());
     std::vector<char*> envp;
     for (const std::string& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
@@ -158,6 +167,9 @@ constexpr int kHandleY = 172;
 constexpr int kGrooveY = 171;
 int handleCentre(double level) { return 40 + int(level * 224) + 8; }
 
+// In the host's environment: the test editor draws in software.
+const std::string kSoftwareRoad = "QUINTARA_TEST_SOFTWARE_EDITOR=1";
+
 const std::vector<std::string> kClickEdits = {"edit begin 0", "edit perform 0 1", "edit end 0"};
 
 class EditorBundle : public ::testing::Test {
@@ -194,6 +206,17 @@ protected:
     Outcome editor(const std::string& script, int expectedStatus = 0, std::vector<std::string> options = {},
                    std::vector<std::string> environment = {})
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's software driver leaks on its own and is unloaded before the leak report, so its
+        // leaks cannot be told apart by module: an editor on the OpenGL road is checked for memory
+        // errors only. The software road's runs keep the leak check (the view, its window and the
+        // X11 layer are the same there).
+        const bool software = std::find(environment.begin(), environment.end(), kSoftwareRoad) != environment.end();
+        if (!software) {
+            const char* options = std::getenv("ASAN_OPTIONS");
+            environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0");
+        }
+#endif
         std::vector<std::string> args = {"editor", QUINTARA_EDITOR_BUNDLE, "--do", script};
         args.insert(args.end(), options.begin(), options.end());
         Outcome run = runHost(args, server->displayName(), dir, environment);
@@ -303,9 +326,11 @@ TEST_F(EditorBundle, TheHostsContentScaleZoomsTheEditorAndTheHostCannotResizeIt)
 
 TEST_F(EditorBundle, TheSoftwareRoadDrawsIntoTheWindowToo)
 {
-    Outcome run = editor("shot open.png; click 70 80; drag 160 172 216 172; shot changed.png", 0, {},
-                         {"QUINTARA_TEST_SOFTWARE_EDITOR=1"});
+    // Reopened, the editor shows what was changed before.
+    Outcome run = editor("shot open.png; click 70 80; drag 160 172 216 172; reopen 3; shot changed.png", 0, {},
+                         {kSoftwareRoad});
     ASSERT_GE(edits(run).size(), 3u) << run.out;
+    EXPECT_EQ(count(run.out, "editor closed\n"), 4u) << run.out;
     auto open = readPng(dir / "open.png");
     ASSERT_TRUE(open);
     EXPECT_EQ(open->at(kSwitchX, kSwitchY), kSwitchOff);
@@ -319,7 +344,7 @@ TEST_F(EditorBundle, TheSoftwareRoadDrawsIntoTheWindowToo)
 
 TEST_F(EditorBundle, AHostWithoutRunLoopGetsACleanRefusal)
 {
-    Outcome run = editor("wait 10", 1, {"--run-loop", "off"});
+    Outcome run = editor("wait 10", 1, {"--run-loop", "off"}, {kSoftwareRoad});
     EXPECT_TRUE(contains(run.err, "attached refused the host's window")) << run.err;
     EXPECT_FALSE(contains(run.out, "editor open")) << run.out;
 }

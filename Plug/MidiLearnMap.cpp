@@ -1,5 +1,6 @@
 #include "MidiLearnMap.h"
 
+#include "Plug.h"
 #include "PlugBase.h"
 #include "ModuleServices.h"
 #include "VstEvents.h"
@@ -38,13 +39,14 @@ const unsigned char* midiBytes(const VstEvent* event)
     return nullptr;
 }
 
-// A stored entry: a whole number from -1 on; anything else leaves the controller unbound.
-int storedEntry(const cJSON* item)
+// A stored entry: a whole number from -1 to parameterCount - 1; anything else (a snapshot marker
+// or a parameter the program does not have) leaves the controller unbound.
+int storedEntry(const cJSON* item, int parameterCount)
 {
     if (!cJSON_IsNumber(item))
         return MidiLearnMap::kNone;
     const double value = item->valuedouble;
-    if (value != std::floor(value) || value < MidiLearnMap::kNone || value > std::numeric_limits<int>::max())
+    if (value != std::floor(value) || value < MidiLearnMap::kNone || value >= parameterCount)
         return MidiLearnMap::kNone;
     return static_cast<int>(value);
 }
@@ -53,7 +55,8 @@ int storedEntry(const cJSON* item)
 
 MidiLearnMap& MidiLearnMap::instance()
 {
-    return cf::Service<MidiLearnMap>::get([] { return new MidiLearnMap(ZebGlobalPreferences::getInstance()); });
+    return cf::Service<MidiLearnMap>::get(
+        [] { return new MidiLearnMap(ZebGlobalPreferences::getInstance(), Plug::kNumParams); });
 }
 
 void MidiLearnMap::handleEvents(const VstEvents* events, PlugBase& plug)
@@ -61,7 +64,8 @@ void MidiLearnMap::handleEvents(const VstEvents* events, PlugBase& plug)
     instance().handle(events, plug);
 }
 
-MidiLearnMap::MidiLearnMap(GlobalPreferences& preferences) : preferences(preferences)
+MidiLearnMap::MidiLearnMap(GlobalPreferences& preferences, int parameterCount)
+    : preferences(preferences), parameterCount(parameterCount)
 {
     for (std::atomic<int>& entry : ccToParam)
         entry.store(kNone, std::memory_order_relaxed);
@@ -81,7 +85,7 @@ void MidiLearnMap::load()
         {
             if (cc == kNumControllers)
                 break;
-            ccToParam[cc++].store(storedEntry(item), std::memory_order_relaxed);
+            ccToParam[cc++].store(storedEntry(item, parameterCount), std::memory_order_relaxed);
         }
     }
     cJSON_Delete(stored);

@@ -23,6 +23,7 @@ public:
     static constexpr int kNumControllers = 128;
     static constexpr int kNone = -1;
     static constexpr const char* kPreferenceKey = "MIDIMap";
+    static constexpr int kAnyParameterCount = 0x7fffffff;
 
     // The process-wide map on the program's preferences, built and loaded on first use (make
     // that use on the main thread: loading reads the store and parses).
@@ -31,13 +32,14 @@ public:
     static void handleEvents(const VstEvents* events, PlugBase& plug);
 
     // A map with nothing bound that reads and writes "MIDIMap" through preferences; then load.
-    explicit MidiLearnMap(GlobalPreferences& preferences);
+    // Stored entries at or above parameterCount are no parameter of the program and stay unbound.
+    explicit MidiLearnMap(GlobalPreferences& preferences, int parameterCount = kAnyParameterCount);
     MidiLearnMap(const MidiLearnMap&) = delete;
     MidiLearnMap& operator=(const MidiLearnMap&) = delete;
 
     // Copies the stored array into the table in controller order, at most 128 entries. Entries
-    // that are no whole number from -1 on stay unbound; a text that is no JSON array changes
-    // nothing. Main thread.
+    // that are no whole number from -1 to the parameter count less one stay unbound; a text that
+    // is no JSON array changes nothing. Main thread.
     void load();
     // Stores the table in "MIDIMap". Safe on the audio thread.
     void save();
@@ -72,6 +74,7 @@ private:
     void writeStored();
 
     GlobalPreferences& preferences;
+    const int parameterCount;
     std::array<std::atomic<int>, kNumControllers> ccToParam;
     std::atomic<int> learningParam{kNone};
     std::atomic<bool> enabled{true};

@@ -133,6 +133,9 @@ public:
     virtual bool canUndo();
     virtual bool canRedo();
     virtual void clearUndoHistory();
+    // Removes the oldest snapshot marker from the undo stack (the editor keeps a bounded number of
+    // snapshots and lets its oldest go with it); false when the stack holds none.
+    virtual bool dropOldestSnapshotMarker();
 
     // --- Host hooks -------------------------------------------------------------------------
     // Gain reduction of a channel for the host's meter; -1 for no meter.

@@ -227,6 +227,16 @@ void PlugBase::clearUndoHistory()
     redoStack.clear();
 }
 
+bool PlugBase::dropOldestSnapshotMarker()
+{
+    const auto marker = std::find_if(undoStack.begin(), undoStack.end(),
+                                     [](const UndoEntry& e) { return isSnapshotMarker(e.id); });
+    if (marker == undoStack.end())
+        return false;
+    undoStack.erase(marker);
+    return true;
+}
+
 // Moves entries from one stack to the other, replaying each: one entry, or everything from a
 // group's closing marker to its opening one (nested groups included). Each moved entry takes
 // the value it replaces, so the step can be taken back.

@@ -1,5 +1,8 @@
 #include "VGEditor.h"
 
+#include "CFrame.h"
+
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "ControlInterfaces.h"
 #include "ControlMixins.h"
 #include "ControlText.h"
+#include "GenericControls.h"
 #include "iControlWrapper.h"
 
 namespace {
@@ -141,9 +145,13 @@ bool VGEditor::openWithLayout(void* systemWindow, const char* layoutName)
         old->forget();
     }
     frame = createFrame(CRect(0, 0, getDesignWidth(), getDesignHeight()), systemWindow);
-    if (frame)
+    if (frame) {
+        // A frame that draws on its own thread may already run: build and collect under its lock,
+        // so the first frame it draws sees the whole tree and the control list.
+        CViewTreeGuard guard(frame);
         frame->setDropActive(false);
-    loadLayoutResource(layoutName);
+        loadLayoutResource(layoutName);
+    }
     editorOpen = true;
     return true;
 }
@@ -284,9 +292,51 @@ int32_t VGEditor::reservedHook()
     return 0;
 }
 
-bool VGEditor::openGenericEditor(void*, int32_t)
+bool VGEditor::openGenericEditor(void* systemWindow, int32_t fontBitmap)
 {
-    return false;
+    AEffGUIEditor::open(systemWindow);
+    setKnobMode(2);
+    if (frame) {
+        CFrame* old = frame;
+        frame = nullptr;
+        clearControls();
+        old->forget();
+    }
+    frame = new CGFrame(CRect(0, 0, getDesignWidth(), getDesignHeight()), systemWindow, this, isNSView, nullptr);
+    // Built and collected under the frame's lock, as a layout is.
+    CViewTreeGuard guard(frame);
+    CDIB* font = getDIB(fontBitmap);
+    const int32_t count = effect ? std::max<VstInt32>(0, effect->getAeffect()->numParams) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const GenericEditorCell cell = genericEditorCell(i, frame->getWidth());
+        const float value = effect->getParameter(i);
+        frame->addView(new CParamName(cell.name, this, i, this, font, nullptr));
+        auto* dial = new CLineDial(cell.dial, this, i);
+        dial->setDefaultValue(value);
+        frame->addView(dial);
+        auto* text = new CText(cell.text, nullptr, i, this, font, nullptr);
+        text->setDefaultValue(value);
+        frame->addView(text);
+    }
+    layoutBuilt();
+    collectControls();
+    for (int32_t i = 0; i < count; ++i)
+        setParameter(i, effect->getParameter(i));
+    editorOpen = true;
+    return true;
+}
+
+GenericEditorCell genericEditorCell(int32_t index, CCoord frameWidth)
+{
+    // A frame narrower than one column still gets one column per row.
+    const double columns = std::isfinite(frameWidth) ? std::floor(frameWidth / 50) : 1;
+    const int32_t perRow = int32_t(std::clamp(columns, 1.0, 1e6));
+    const CCoord dx = 50.0 * (index % perRow), dy = 100.0 * (index / perRow);
+    GenericEditorCell cell;
+    cell.name = CRect(10, 10, 50, 20).offset(dx, dy);
+    cell.dial = CRect(10, 20, 50, 60).offset(dx, dy);
+    cell.text = CRect(10, 70, 50, 80).offset(dx, dy);
+    return cell;
 }
 
 void VGEditor::loadLayoutResource(const char* name)

@@ -26,6 +26,12 @@ class TrueTypeFont;
 class iCGinterface;
 class iControlWrapper;
 
+// Where the generic editor puts the three controls of parameter index in a frame of that width.
+struct GenericEditorCell {
+    CRect name, dial, text;
+};
+GenericEditorCell genericEditorCell(int32_t index, CCoord frameWidth);
+
 class VGEditor : public AEffGUIEditor, public CControlListener, public iVSTFrameCallbackInterface {
 public:
     // Builds the root frame in place of the default one.
@@ -91,8 +97,11 @@ public:
     virtual void setValueFromText(int32_t tag, const char* text);
     virtual void getTagLabel(int32_t tag, char* text);
     virtual int32_t reservedHook();
-    // The editor for plug-ins without a layout; not part of this framework build (answers false).
-    virtual bool openGenericEditor(void* systemWindow, int32_t backgroundBitmap);
+    // The editor for plug-ins without a layout, on a CGFrame of the design size without a frame
+    // callback: per parameter a name, a line dial and a value text (tag = the index) in columns
+    // 50 wide, as many per row as the frame's width holds (at least one), rows 100 apart; the
+    // texts in the pixel font of the bundle bitmap fontBitmap. Answers true.
+    virtual bool openGenericEditor(void* systemWindow, int32_t fontBitmap);
     // Nothing for a null or empty name.
     virtual void loadLayoutResource(const char* name);
     // Parses the text, builds the root element's children into the frame, then layoutBuilt and

@@ -12,7 +12,9 @@ namespace {
 
 struct IdleState {
     std::vector<PlugBase*> plugs; // in registration order
-    std::shared_ptr<cf::RunLoopTimer> timer;
+    std::shared_ptr<cf::RunLoopTimer> timer; // the stand-in's, while no host timer runs
+    std::vector<PlugIdleTimer::HostTimer*> hosts; // in order of installing
+    PlugIdleTimer::HostTimer* activeHost = nullptr;
 };
 
 // A service: an instance released after the module's static objects (by a host's own static
@@ -43,13 +45,41 @@ void PlugIdleTimer::unregisterPlug(PlugBase* plug)
     start();
 }
 
-bool PlugIdleTimer::isRunning() { return state().timer != nullptr; }
+bool PlugIdleTimer::isRunning() { return state().timer != nullptr || state().activeHost != nullptr; }
+
+void PlugIdleTimer::addHostTimer(HostTimer* host)
+{
+    IdleState& idle = state();
+    if (!host || std::find(idle.hosts.begin(), idle.hosts.end(), host) != idle.hosts.end())
+        return;
+    stop();
+    idle.hosts.push_back(host);
+    start();
+}
+
+void PlugIdleTimer::removeHostTimer(HostTimer* host)
+{
+    IdleState& idle = state();
+    if (std::find(idle.hosts.begin(), idle.hosts.end(), host) == idle.hosts.end())
+        return;
+    stop();
+    std::erase(idle.hosts, host);
+    start();
+}
+
+PlugIdleTimer::HostTimer* PlugIdleTimer::activeHostTimer() { return state().activeHost; }
 
 void PlugIdleTimer::start()
 {
     IdleState& idle = state();
-    if (idle.timer || idle.plugs.empty())
+    if (idle.timer || idle.activeHost || idle.plugs.empty())
         return;
+    // The latest host timer first; one that refuses leaves the ticks to the one before.
+    for (auto host = idle.hosts.rbegin(); host != idle.hosts.rend(); ++host)
+        if ((*host)->start(kIntervalMilliseconds, [] { tick(); })) {
+            idle.activeHost = *host;
+            return;
+        }
     idle.timer = std::make_shared<cf::RunLoopTimer>(cf::absoluteTimeGetCurrent(), kInterval,
                                                     [](cf::RunLoopTimer&) { tick(); });
     cf::RunLoop::current().addTimer(idle.timer);
@@ -58,6 +88,10 @@ void PlugIdleTimer::start()
 void PlugIdleTimer::stop()
 {
     IdleState& idle = state();
+    if (HostTimer* host = idle.activeHost) {
+        idle.activeHost = nullptr;
+        host->stop();
+    }
     if (!idle.timer)
         return;
     // Invalidating also stops a timer that another thread's run loop holds.

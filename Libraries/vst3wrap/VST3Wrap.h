@@ -121,9 +121,16 @@ public:
     // The component is this object and has applied its state already: the controller's side
     // only takes the host values from the plug-in again. kInvalidArgument without a stream.
     tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
-    // The editor view comes with the editor; until then there is none.
+    // A new editor view for "editor", when the plug-in has an editor of the framework (a
+    // VGEditor) and no view of it is attached; null otherwise.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     tresult performEdit(ParamID id, ParamValue valueNormalized) override;
+
+    // The view attached now, if any (the SDK view reports attach, removal and destruction).
+    void editorAttached(Steinberg::Vst::EditorView* view) override;
+    void editorRemoved(Steinberg::Vst::EditorView* view) override;
+    void editorDestroyed(Steinberg::Vst::EditorView* view) override;
+    Steinberg::Vst::EditorView* getAttachedView() const { return attachedView; }
 
     // --- IUnitInfo ----------------------------------------------------------------------------
     int32 PLUGIN_API getUnitCount() override;
@@ -242,6 +249,7 @@ private:
     std::vector<std::atomic<double>> aftertouchCache;
     std::vector<std::atomic<double>> controllerCache;
     char hostName[128] = {};
+    Steinberg::Vst::EditorView* attachedView = nullptr; // main thread
 
     // Stand-ins for channels the host does not give (a mono or deactivated bus): silent inputs
     // and outputs nobody hears, kMaxChannels each, maxSamplesPerBlock long, of the set-up's size.

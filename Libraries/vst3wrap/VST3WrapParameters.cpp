@@ -2,7 +2,10 @@
 // gain-reduction meter and the host's channel name.
 #include "VST3Wrap.h"
 
+#include "VST3WrapEditorView.h"
 #include "VST3WrapText.h"
+
+#include "VGEditor.h"
 
 #include "pluginterfaces/vst/ivstattributes.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -414,7 +417,26 @@ void VST3Wrap::setProgramParameter(VstInt32 program)
     endEdit(kProgramId);
 }
 
-IPlugView* PLUGIN_API VST3Wrap::createView(FIDString) { return nullptr; }
+IPlugView* PLUGIN_API VST3Wrap::createView(FIDString name)
+{
+    // One editor object per plug-in: a second view may exist, but not while one shows it.
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0 || attachedView)
+        return nullptr;
+    auto* editor = dynamic_cast<VGEditor*>(plug ? plug->getEditor() : nullptr);
+    if (!editor)
+        return nullptr;
+    return new VST3WrapEditorView(this, editor, hostName);
+}
+
+void VST3Wrap::editorAttached(EditorView* view) { attachedView = view; }
+
+void VST3Wrap::editorRemoved(EditorView* view)
+{
+    if (attachedView == view)
+        attachedView = nullptr;
+}
+
+void VST3Wrap::editorDestroyed(EditorView* view) { editorRemoved(view); }
 
 double PLUGIN_API VST3Wrap::getGainReductionValueInDb()
 {

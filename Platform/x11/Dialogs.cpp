@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "KeptAlive.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,7 +78,7 @@ std::string startFolder(const appkit::FileDialogRequest& request, const std::str
     return folder;
 }
 
-std::vector<pid_t>& detached = *new std::vector<pid_t>; // never destroyed, like the windows
+std::vector<pid_t>& detached = keptAlive<std::vector<pid_t>>(); // never destroyed, like the windows
 
 bool spawn(const std::string& program, const std::vector<std::string>& arguments, int outputFd, pid_t& pid,
            std::string& error)

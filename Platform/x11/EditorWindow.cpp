@@ -1,4 +1,5 @@
 #include "X11Internal.h"
+#include "KeptAlive.h"
 
 #include <X11/Xlocale.h>
 #include <X11/cursorfont.h>
@@ -26,7 +27,7 @@ constexpr int kDoubleClickDistance = 4;
 
 // Never destroyed: a host may destroy a view from its own exit handlers, after this module's
 // static objects are gone.
-std::vector<EditorWindow::Impl*>& windows = *new std::vector<EditorWindow::Impl*>;
+std::vector<EditorWindow::Impl*>& windows = keptAlive<std::vector<EditorWindow::Impl*>>();
 int modalCount = 0;
 std::atomic<const TrueTypeFont*> uiFont{nullptr};
 std::atomic<float> uiScale{1.0f};

@@ -1,4 +1,5 @@
 #include "XErrorTrap.h"
+#include "KeptAlive.h"
 
 #include <algorithm>
 #include <mutex>
@@ -13,7 +14,7 @@ XErrorTrap* innermost = nullptr;
 
 // Never destroyed (connections may close from a host's exit handlers).
 std::mutex guardMutex;
-std::vector<Display*>& guarded = *new std::vector<Display*>;
+std::vector<Display*>& guarded = keptAlive<std::vector<Display*>>();
 int (*beforeGuard)(Display*, XErrorEvent*) = nullptr;
 
 int guardHandler(Display* display, XErrorEvent* event)

@@ -149,3 +149,125 @@ TEST_F(IdleTimer, TimerRunsOnTheLoopOfTheLastRegisteringThread)
     auto c = plug("c", false);
     EXPECT_EQ(tick(), (Log{"a", "a editor", "b", "b editor", "c"}));
 }
+
+namespace {
+
+// A host's UI-thread timer: records start and stop; fire() is the host's tick.
+class FakeHostTimer : public PlugIdleTimer::HostTimer {
+public:
+    explicit FakeHostTimer(std::string name, Log& events, bool refuses = false)
+        : name(std::move(name)), events(events), refuses(refuses)
+    {
+    }
+    bool start(uint32_t milliseconds, std::function<void()> tick) override
+    {
+        events.push_back(name + " start " + std::to_string(milliseconds));
+        if (refuses)
+            return false;
+        running = std::move(tick);
+        return true;
+    }
+    void stop() override
+    {
+        events.push_back(name + " stop");
+        running = nullptr;
+    }
+    bool fire()
+    {
+        if (!running)
+            return false;
+        auto tick = running; // the tick may stop this timer
+        tick();
+        return true;
+    }
+
+    std::string name;
+    Log& events;
+    bool refuses;
+    std::function<void()> running;
+};
+
+} // namespace
+
+TEST_F(IdleTimer, HostTimersTakeOverFromTheStandInAndHandBack)
+{
+    Log events;
+    FakeHostTimer first("first", events), second("second", events);
+    auto a = plug("a");
+
+    PlugIdleTimer::addHostTimer(&first);
+    EXPECT_EQ(PlugIdleTimer::activeHostTimer(), &first);
+    EXPECT_EQ(tick(0), Log{}); // the stand-in timer is gone
+    log.clear();
+    ASSERT_TRUE(first.fire());
+    EXPECT_EQ(log, (Log{"a", "a editor"}));
+
+    // The latest drives; removing one that does not drive changes nothing.
+    PlugIdleTimer::addHostTimer(&second);
+    PlugIdleTimer::addHostTimer(&second);
+    EXPECT_EQ(PlugIdleTimer::activeHostTimer(), &second);
+    EXPECT_FALSE(first.fire());
+    events.clear();
+    PlugIdleTimer::removeHostTimer(&first);
+    EXPECT_EQ(PlugIdleTimer::activeHostTimer(), &second);
+    PlugIdleTimer::addHostTimer(&first);
+    PlugIdleTimer::removeHostTimer(&first);
+    EXPECT_EQ(PlugIdleTimer::activeHostTimer(), &second);
+
+    PlugIdleTimer::removeHostTimer(&second);
+    EXPECT_EQ(PlugIdleTimer::activeHostTimer(), nullptr);
+    EXPECT_FALSE(second.fire());
+    EXPECT_EQ(tick(), (Log{"a", "a editor"})); // back on the stand-in
+
+    // Without instances a host timer is not started; the first registration starts it.
+    a.reset();
+    events.clear();
+    PlugIdleTimer::addHostTimer(&first);
+    EXPECT_EQ(events, Log{});
+    EXPECT_FALSE(PlugIdleTimer::isRunning());
+    auto b = plug("b", false);
+    EXPECT_EQ(events, (Log{"first start 10"}));
+    log.clear();
+    ASSERT_TRUE(first.fire());
+    EXPECT_EQ(log, (Log{"b"}));
+    b.reset(); // the last instance stops it
+    EXPECT_EQ(events.back(), "first stop");
+    EXPECT_FALSE(first.fire());
+    PlugIdleTimer::removeHostTimer(&first);
+}
+
+TEST_F(IdleTimer, AHostTimerThatRefusesLeavesTheTicksToTheOneBefore)
+{
+    Log events;
+    FakeHostTimer working("working", events), refusing("refusing", events, true);
+    auto a = plug("a", false);
+    PlugIdleTimer::addHostTimer(&working);
+    PlugIdleTimer::addHostTimer(&refusing);
+    EXPECT_EQ(PlugIdleTimer::activeHostTimer(), &working);
+    log.clear();
+    ASSERT_TRUE(working.fire());
+    EXPECT_EQ(log, (Log{"a"}));
+    PlugIdleTimer::removeHostTimer(&working);
+    EXPECT_EQ(PlugIdleTimer::activeHostTimer(), nullptr);
+    EXPECT_EQ(tick(), (Log{"a"})); // and after the last, the stand-in
+    PlugIdleTimer::removeHostTimer(&refusing);
+}
+
+TEST_F(IdleTimer, AHostTimerRemovedDuringItsOwnTick)
+{
+    Log events;
+    FakeHostTimer host("host", events);
+    auto a = plug("a");
+    auto b = plug("b", false);
+    PlugIdleTimer::addHostTimer(&host);
+    // An editor view closing from an idle call takes its host timer with it; the tick goes on.
+    a->onIdle = [&](IdlePlug& self) {
+        PlugIdleTimer::removeHostTimer(&host);
+        self.onIdle = nullptr;
+    };
+    log.clear();
+    ASSERT_TRUE(host.fire());
+    EXPECT_EQ(log, (Log{"a", "a editor", "b"}));
+    EXPECT_FALSE(host.fire());
+    EXPECT_EQ(tick(), (Log{"a", "a editor", "b"}));
+}

@@ -115,6 +115,15 @@ TEST_F(QuintaraBundle, ParametersAsTheHostSeesThem)
     EXPECT_EQ(list.programCount, 1);
 }
 
+// The program window is not built yet: hosts get no editor view and show their own controls.
+TEST_F(QuintaraBundle, OffersNoEditorView)
+{
+    auto plugin = createInstance(*module, *cls);
+    ASSERT_TRUE(plugin);
+    ASSERT_NE(plugin->controller(), nullptr);
+    EXPECT_EQ(plugin->controller()->createView(Vst::ViewType::kEditor), nullptr);
+}
+
 TEST_F(QuintaraBundle, ValueTextsAndConversions)
 {
     auto plugin = createInstance(*module, *cls);

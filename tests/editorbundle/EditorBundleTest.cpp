@@ -1,0 +1,350 @@
+// The test bundle's editor in our host's window, under an Xvfb server of the test's own: the view
+// embeds a real editor window, the editor draws its layout with OpenGL, a click on the switch and
+// a drag on the level reach the host as bracketed edits, the host's content scale zooms the
+// editor, a host without a run loop gets a clean refusal, and the view closes and opens again.
+// Screenshots are checked by pixel.
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when killed
+    std::string out;
+    std::string err;
+    std::vector<std::string> lines; // of out
+};
+
+// The host tool in dir, on display, its output kept in files there; killed when it takes too long.
+Outcome runHost(const std::vector<std::string>& arguments, const std::string& display, const fs::path& dir,
+                const std::vector<std::string>& extraEnvironment)
+{
+    Outcome run;
+    const fs::path out = dir / "stdout.txt";
+    const fs::path err = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> args = {QUINTARA_VST3HOST};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // Ours, with DISPLAY and the extra variables in place of any of the same name.
+    std::vector<std::string> replaced = extraEnvironment;
+    replaced.push_back("DISPLAY=" + display);
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool kept = true;
+        for (const std::string& r : replaced)
+            kept = kept && nameOf(entry) != nameOf(r);
+        if (kept)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), replaced.begin(), replaced.end());
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the host did not finish in time";
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (status != -1 && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    auto slurp = [](const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    run.out = slurp(out);
+    run.err = slurp(err);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        run.lines.push_back(line);
+    return run;
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    std::array<int, 3> at(int x, int y) const
+    {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+std::optional<Image> readPng(const fs::path& path)
+{
+    int width = 0, height = 0, channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    if (!data)
+        return std::nullopt;
+    Image image{width, height, std::vector<unsigned char>(data, data + size_t(width) * size_t(height) * 3)};
+    stbi_image_free(data);
+    return image;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> edits(const Outcome& run)
+{
+    std::vector<std::string> list;
+    for (const std::string& line : run.lines)
+        if (line.rfind("edit ", 0) == 0)
+            list.push_back(line);
+    return list;
+}
+
+// Colours of the bundle's bitmaps (resources/*.png).
+constexpr std::array<int, 3> kSwitchOff = {0x90, 0x20, 0x20};
+constexpr std::array<int, 3> kSwitchOn = {0x30, 0xc0, 0x50};
+constexpr std::array<int, 3> kHandle = {0xf0, 0xe0, 0x60};
+constexpr std::array<int, 3> kGroove = {0x30, 0x30, 0x30};
+// Where the layout puts them: the switch at (40, 60, 100, 100); the level's track at
+// (40, 160, 280, 184), its handle 16 wide over a travel of 224.
+constexpr int kSwitchX = 70, kSwitchY = 80;
+constexpr int kHandleY = 172;
+constexpr int kGrooveY = 171;
+int handleCentre(double level) { return 40 + int(level * 224) + 8; }
+
+// In the host's environment: the test editor draws in software.
+const std::string kSoftwareRoad = "QUINTARA_TEST_SOFTWARE_EDITOR=1";
+
+const std::vector<std::string> kClickEdits = {"edit begin 0", "edit perform 0 1", "edit end 0"};
+
+class EditorBundle : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QUINTARA_HAS_X11_EDITOR_WINDOW) {
+            skipReason = "this build has no X11 window layer: the view refuses every host window";
+            return;
+        }
+        server = new gltest::XvfbServer;
+        if (!server->start("1024x768x24", skipReason)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server)
+            GTEST_SKIP() << skipReason;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(QUINTARA_TEST_OUTPUT_DIR) / "editor-bundle" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+
+    // The editor command on the bundle with this script; a clean run has no X errors and no
+    // warnings about what the plug-in does.
+    Outcome editor(const std::string& script, int expectedStatus = 0, std::vector<std::string> options = {},
+                   std::vector<std::string> environment = {})
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's software driver leaks on its own and is unloaded before the leak report, so its
+        // leaks cannot be told apart by module: an editor on the OpenGL road is checked for memory
+        // errors only. The software road's runs keep the leak check (the view, its window and the
+        // X11 layer are the same there).
+        const bool software = std::find(environment.begin(), environment.end(), kSoftwareRoad) != environment.end();
+        if (!software) {
+            const char* options = std::getenv("ASAN_OPTIONS");
+            environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0");
+        }
+#endif
+        std::vector<std::string> args = {"editor", QUINTARA_EDITOR_BUNDLE, "--do", script};
+        args.insert(args.end(), options.begin(), options.end());
+        Outcome run = runHost(args, server->displayName(), dir, environment);
+        EXPECT_EQ(run.status, expectedStatus) << run.out << run.err;
+        EXPECT_FALSE(contains(run.out, "x-error")) << run.out;
+        EXPECT_FALSE(contains(run.out, "warning:")) << run.out;
+        return run;
+    }
+
+    fs::path dir; // kept, with the screenshots, for a look
+    static gltest::XvfbServer* server;
+    static std::string skipReason;
+};
+
+gltest::XvfbServer* EditorBundle::server = nullptr;
+std::string EditorBundle::skipReason;
+
+} // namespace
+
+TEST_F(EditorBundle, EmbedsDrawsAndAClickBecomesAnEdit)
+{
+    Outcome run = editor("frames 20; shot open.png; click 70 80; shot clicked.png; params");
+    EXPECT_TRUE(contains(run.out, "editor open 400 300\nxembed info version 0 flags 0\nxembed embedded ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "frames 20\n")) << run.out; // the view's timers run on the host's loop
+    EXPECT_EQ(edits(run), kClickEdits) << run.out;
+    EXPECT_TRUE(contains(run.out, "param 0 1 ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "editor closed\n")) << run.out;
+
+    auto open = readPng(dir / "open.png");
+    ASSERT_TRUE(open);
+    ASSERT_EQ(open->width, 400);
+    ASSERT_EQ(open->height, 300);
+    // The controls show the plug-in's values: the switch off, the level at its default 0.5.
+    EXPECT_EQ(open->at(kSwitchX, kSwitchY), kSwitchOff);
+    EXPECT_EQ(open->at(handleCentre(0.5), kHandleY), kHandle);
+    EXPECT_EQ(open->at(handleCentre(0.0), kGrooveY), kGroove);
+    auto clicked = readPng(dir / "clicked.png");
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(clicked->at(kSwitchX, kSwitchY), kSwitchOn);
+}
+
+TEST_F(EditorBundle, ADragOnTheLevelIsOneGesture)
+{
+    // From the handle at 0.5 a quarter of the travel (56 of 224) to the right.
+    Outcome run = editor("drag 160 172 216 172; shot dragged.png; params");
+    std::vector<std::string> dragged = edits(run);
+    ASSERT_GE(dragged.size(), 3u) << run.out;
+    EXPECT_EQ(dragged.front(), "edit begin 1");
+    EXPECT_EQ(dragged.back(), "edit end 1");
+    EXPECT_EQ(dragged[dragged.size() - 2], "edit perform 1 0.75");
+    for (size_t i = 1; i + 1 < dragged.size(); ++i)
+        EXPECT_EQ(dragged[i].rfind("edit perform 1 ", 0), 0u) << dragged[i];
+    EXPECT_TRUE(contains(run.out, "param 1 0.75 ")) << run.out;
+    auto image = readPng(dir / "dragged.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->at(handleCentre(0.75), kHandleY), kHandle);
+    EXPECT_EQ(image->at(handleCentre(0.5), kGrooveY), kGroove);
+}
+
+TEST_F(EditorBundle, TheHostsKeysReachTheEditorWhichLeavesTab)
+{
+    Outcome run = editor("viewkey Tab; viewkey a");
+    EXPECT_TRUE(contains(run.out, "viewkey down 0 2 0 ignored\nviewkey up 0 2 0 ignored\n")) << run.out;
+    // Nothing in the layout takes keys.
+    EXPECT_TRUE(contains(run.out, "viewkey down 97 0 0 ignored\n")) << run.out;
+}
+
+TEST_F(EditorBundle, ClosesAndOpensAgainThreeTimes)
+{
+    // The switch set before closing shows in every new editor.
+    Outcome run = editor("click 70 80; reopen 3; shot reopened.png");
+    EXPECT_EQ(count(run.out, "editor open 400 300\n"), 4u) << run.out;
+    EXPECT_EQ(count(run.out, "xembed embedded "), 4u) << run.out;
+    EXPECT_EQ(count(run.out, "editor closed\n"), 4u) << run.out;
+    EXPECT_EQ(edits(run), kClickEdits) << run.out;
+    auto image = readPng(dir / "reopened.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->at(kSwitchX, kSwitchY), kSwitchOn);
+}
+
+TEST_F(EditorBundle, TheHostsContentScaleZoomsTheEditorAndTheHostCannotResizeIt)
+{
+    // At zoom 2 the OpenGL frame draws the layout twice as large and maps the pointer back: the
+    // switch is at (140, 160) in the window.
+    Outcome run = editor("scale 2; shot scaled.png; click 140 160; shot clicked.png; resize 500 500; scale 1; "
+                         "shot unscaled.png");
+    EXPECT_TRUE(contains(run.out, "resize-view 800 600\nsize 800 600\nscale 2 accepted\n")) << run.out;
+    EXPECT_EQ(edits(run), kClickEdits) << run.out;
+    EXPECT_TRUE(contains(run.out, "resize refused (canResize)\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "resize-view 400 300\nsize 400 300\nscale 1 accepted\n")) << run.out;
+
+    auto scaled = readPng(dir / "scaled.png");
+    ASSERT_TRUE(scaled);
+    ASSERT_EQ(scaled->width, 800);
+    ASSERT_EQ(scaled->height, 600);
+    EXPECT_EQ(scaled->at(2 * kSwitchX, 2 * kSwitchY), kSwitchOff);
+    EXPECT_EQ(scaled->at(2 * handleCentre(0.5), 2 * kHandleY), kHandle);
+    auto clicked = readPng(dir / "clicked.png");
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(clicked->at(2 * kSwitchX, 2 * kSwitchY), kSwitchOn);
+    auto unscaled = readPng(dir / "unscaled.png");
+    ASSERT_TRUE(unscaled);
+    EXPECT_EQ(unscaled->width, 400);
+    EXPECT_EQ(unscaled->at(kSwitchX, kSwitchY), kSwitchOn);
+    EXPECT_EQ(unscaled->at(handleCentre(0.5), kHandleY), kHandle);
+}
+
+TEST_F(EditorBundle, TheSoftwareRoadDrawsIntoTheWindowToo)
+{
+    // Reopened, the editor shows what was changed before.
+    Outcome run = editor("shot open.png; click 70 80; drag 160 172 216 172; reopen 3; shot changed.png", 0, {},
+                         {kSoftwareRoad});
+    ASSERT_GE(edits(run).size(), 3u) << run.out;
+    EXPECT_EQ(count(run.out, "editor closed\n"), 4u) << run.out;
+    auto open = readPng(dir / "open.png");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->at(kSwitchX, kSwitchY), kSwitchOff);
+    EXPECT_EQ(open->at(handleCentre(0.5), kHandleY), kHandle);
+    auto changed = readPng(dir / "changed.png");
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->at(kSwitchX, kSwitchY), kSwitchOn);
+    EXPECT_EQ(changed->at(handleCentre(0.75), kHandleY), kHandle);
+    EXPECT_EQ(changed->at(handleCentre(0.5), kGrooveY), kGroove);
+}
+
+TEST_F(EditorBundle, AHostWithoutRunLoopGetsACleanRefusal)
+{
+    Outcome run = editor("wait 10", 1, {"--run-loop", "off"}, {kSoftwareRoad});
+    EXPECT_TRUE(contains(run.err, "attached refused the host's window")) << run.err;
+    EXPECT_FALSE(contains(run.out, "editor open")) << run.out;
+}

@@ -4,6 +4,9 @@
 #   OpenSans-Regular.TTF, OpenSans-Regular-LICENSE.txt Open Sans Regular (Debian fonts-open-sans)
 #   101.png                                            the pixel-font strip
 #
+# quintara_pixel_font_strip(<file_var> <target_var>) does the same for 101.png alone (bundles that
+# need no fonts, such as the editor test bundle).
+#
 # quintara_generated_resources(<files_var> <target_var>) defines the commands (once per build tree)
 # and sets <files_var> to the generated files and <target_var> to the target that makes them. Use
 # them in the directory that calls it: bundles list the files as RESOURCES and depend on the target.
@@ -42,6 +45,27 @@ function(quintara_require_file path what)
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "${path} is missing: ${what}")
   endif()
+endfunction()
+
+function(quintara_pixel_font_strip file_var target_var)
+  set(out ${CMAKE_BINARY_DIR}/generated-resources)
+  set(${file_var} ${out}/101.png PARENT_SCOPE)
+  set(${target_var} quintara_pixel_font_strip PARENT_SCOPE)
+  if(TARGET quintara_pixel_font_strip)
+    return()
+  endif()
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  if(NOT Python3_EXECUTABLE)
+    set(Python3_EXECUTABLE /usr/bin/python3)
+  endif()
+  set(strip_script ${PROJECT_SOURCE_DIR}/tools/bitmaps/make_pixel_font.py)
+  add_custom_command(OUTPUT ${out}/101.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${Python3_EXECUTABLE} ${strip_script} ${out}/101.png
+    DEPENDS ${strip_script}
+    COMMENT "Making the pixel-font strip (bitmap 101)"
+    VERBATIM)
+  add_custom_target(quintara_pixel_font_strip DEPENDS ${out}/101.png)
 endfunction()
 
 function(quintara_generated_resources files_var target_var)
@@ -105,17 +129,13 @@ function(quintara_generated_resources files_var target_var)
     COMMENT "Making the bundle fonts with their icon glyphs"
     VERBATIM)
 
-  set(strip_script ${PROJECT_SOURCE_DIR}/tools/bitmaps/make_pixel_font.py)
-  add_custom_command(OUTPUT ${out}/101.png
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    COMMAND ${QUINTARA_FONT_PYTHON} ${strip_script} ${out}/101.png
-    DEPENDS ${strip_script}
-    COMMENT "Making the pixel-font strip (bitmap 101)"
-    VERBATIM)
+  quintara_pixel_font_strip(strip strip_target)
 
   # One target makes them; bundles order their copies after it, so that two bundles never run
   # the same command at once.
-  add_custom_target(quintara_generated_resources DEPENDS ${files})
+  add_custom_target(quintara_generated_resources DEPENDS ${out}/Montserrat-Bold.TTF ${out}/Montserrat-Bold-LICENSE.txt
+                    ${out}/OpenSans-Regular.TTF ${out}/OpenSans-Regular-LICENSE.txt)
+  add_dependencies(quintara_generated_resources ${strip_target})
   # Tests compare the made font with the one it was made from.
   set_property(GLOBAL PROPERTY QUINTARA_MONTSERRAT_SOURCE ${montserrat})
 endfunction()

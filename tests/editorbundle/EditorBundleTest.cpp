@@ -2,7 +2,9 @@
 // embeds a real editor window, the editor draws its layout with OpenGL, a click on the switch and
 // a drag on the level reach the host as bracketed edits, the host's content scale zooms the
 // editor, a host without a run loop gets a clean refusal, and the view closes and opens again.
-// Screenshots are checked by pixel.
+// A menu entry picked in our popup, a value typed into a text edit and a file dropped by XDND
+// reach the host as edits; with QUINTARA_TEST_GENERIC_EDITOR the generic editor shows instead of
+// the layout. Screenshots are checked by pixel.
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -167,8 +170,29 @@ constexpr int kHandleY = 172;
 constexpr int kGrooveY = 171;
 int handleCentre(double level) { return 40 + int(level * 224) + 8; }
 
+// The mode menu at (160, 60, 260, 84), its three entries in the popup; the level's text edit at
+// (160, 220, 240, 244); the drop box at (300, 60, 380, 140), blue until a *.txt file is dropped.
+constexpr int kMenuX = 210, kMenuY = 72;
+constexpr int kTextX = 200, kTextY = 232;
+constexpr int kBoxX = 340, kBoxY = 100;
+constexpr std::array<int, 3> kBoxEmpty = {0x20, 0x40, 0xa0};
+constexpr std::array<int, 3> kBoxDropped = {0x20, 0xa0, 0x40};
+
+// The popup's rectangle from the host's "menu X Y W H" line.
+std::optional<std::array<int, 4>> menuRect(const Outcome& run)
+{
+    for (const std::string& line : run.lines) {
+        std::array<int, 4> r{};
+        if (std::sscanf(line.c_str(), "menu %d %d %d %d", &r[0], &r[1], &r[2], &r[3]) == 4)
+            return r;
+    }
+    return std::nullopt;
+}
+
 // In the host's environment: the test editor draws in software.
 const std::string kSoftwareRoad = "QUINTARA_TEST_SOFTWARE_EDITOR=1";
+// ... or is the generic editor (in software, on a frame of its own).
+const std::string kGenericEditor = "QUINTARA_TEST_GENERIC_EDITOR=1";
 
 const std::vector<std::string> kClickEdits = {"edit begin 0", "edit perform 0 1", "edit end 0"};
 
@@ -211,7 +235,8 @@ protected:
         // leaks cannot be told apart by module: an editor on the OpenGL road is checked for memory
         // errors only. The software road's runs keep the leak check (the view, its window and the
         // X11 layer are the same there).
-        const bool software = std::find(environment.begin(), environment.end(), kSoftwareRoad) != environment.end();
+        const bool software = std::find(environment.begin(), environment.end(), kSoftwareRoad) != environment.end() ||
+                              std::find(environment.begin(), environment.end(), kGenericEditor) != environment.end();
         if (!software) {
             const char* options = std::getenv("ASAN_OPTIONS");
             environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0");
@@ -347,4 +372,119 @@ TEST_F(EditorBundle, AHostWithoutRunLoopGetsACleanRefusal)
     Outcome run = editor("wait 10", 1, {"--run-loop", "off"}, {kSoftwareRoad});
     EXPECT_TRUE(contains(run.err, "attached refused the host's window")) << run.err;
     EXPECT_FALSE(contains(run.out, "editor open")) << run.out;
+}
+
+TEST_F(EditorBundle, AMenuEntryPickedInThePopupReachesTheHost)
+{
+    // The popup lists the three modes from the menu's bottom edge down; the third is picked.
+    Outcome run = editor("click 210 72; menu; click 200 142; shot picked.png; params");
+    auto popup = menuRect(run);
+    ASSERT_TRUE(popup) << run.out;
+    const auto [x, y, w, h] = *popup;
+    EXPECT_TRUE(x <= 200 && 200 < x + w && y + 2 * h / 3 <= 142 && 142 < y + h) << run.out; // the third row
+    EXPECT_GE(y, kMenuY);
+    EXPECT_EQ(edits(run), (std::vector<std::string>{"edit begin 2", "edit perform 2 1", "edit end 2"})) << run.out;
+    EXPECT_TRUE(contains(run.out, "param 2 1 ")) << run.out;
+    auto picked = readPng(dir / "picked.png");
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->at(kSwitchX, kSwitchY), kSwitchOff); // the popup has gone and nothing else changed
+    EXPECT_EQ(picked->at(handleCentre(0.5), kHandleY), kHandle);
+}
+
+TEST_F(EditorBundle, AValueTypedIntoTheTextEditSetsTheLevelOnReturnOnly)
+{
+    struct Case {
+        const char* ending;
+        std::vector<std::string> edits;
+        double level;
+    };
+    const Case cases[] = {
+        {"Return", {"edit begin 1", "edit perform 1 0.25", "edit end 1"}, 0.25},
+        // The open field's gesture ends without a value.
+        {"Escape", {"edit begin 1", "edit end 1"}, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        Outcome run = editor(std::string("click 200 232; type 0.25; key ") + c.ending + "; shot typed.png; params");
+        EXPECT_EQ(edits(run), c.edits) << run.out;
+        EXPECT_TRUE(contains(run.out, "param 1 " + std::string(c.level == 0.25 ? "0.25 " : "0.5 "))) << run.out;
+        auto typed = readPng(dir / "typed.png");
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->at(handleCentre(c.level), kHandleY), kHandle);
+    }
+}
+
+TEST_F(EditorBundle, ADroppedTextFileIsTakenAndKeptThroughResizeAndThreeReopens)
+{
+    const fs::path picture = dir / "picture.png", song = dir / "song.txt";
+    std::ofstream(picture) << "not shown";
+    std::ofstream(song) << "la";
+    // The frame accepts *.txt alone: the picture is refused before any view hears of it.
+    Outcome run = editor("shot open.png; drop " + picture.string() + " 340 100; shot refused.png; drop " +
+                         song.string() + " 340 100; shot dropped.png; resize 500 500; reopen 3; "
+                         "shot reopened.png; params");
+    EXPECT_EQ(count(run.out, "drop refused\n"), 1u) << run.out;
+    EXPECT_EQ(count(run.out, "drop finished accepted XdndActionCopy\n"), 1u) << run.out;
+    EXPECT_EQ(edits(run), (std::vector<std::string>{"edit begin 3", "edit perform 3 1", "edit end 3"})) << run.out;
+    EXPECT_TRUE(contains(run.out, "resize refused (canResize)\n")) << run.out;
+    EXPECT_EQ(count(run.out, "editor open 400 300\n"), 4u) << run.out;
+    EXPECT_EQ(count(run.out, "editor closed\n"), 4u) << run.out;
+    EXPECT_TRUE(contains(run.out, "param 3 1 ")) << run.out;
+    const std::pair<const char*, std::array<int, 3>> shots[] = {
+        {"open.png", kBoxEmpty}, {"refused.png", kBoxEmpty}, {"dropped.png", kBoxDropped}, {"reopened.png", kBoxDropped}};
+    for (const auto& [name, colour] : shots) {
+        auto image = readPng(dir / name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->at(kBoxX, kBoxY), colour) << name;
+        EXPECT_EQ(image->at(kSwitchX, kSwitchY), kSwitchOff) << name;
+    }
+}
+
+TEST_F(EditorBundle, TheGenericEditorShowsAndADragOnADialIsAnEdit)
+{
+    // Four columns of name, dial and value text; the level's dial at (60, 20, 100, 60) turns up
+    // as the mouse goes up.
+    Outcome run = editor("shot generic.png; drag 80 40 80 20; shot dragged.png; params", 0, {}, {kGenericEditor});
+    std::vector<std::string> dragged = edits(run);
+    ASSERT_GE(dragged.size(), 3u) << run.out;
+    EXPECT_EQ(dragged.front(), "edit begin 1");
+    EXPECT_EQ(dragged.back(), "edit end 1");
+    for (size_t i = 1; i + 1 < dragged.size(); ++i)
+        EXPECT_EQ(dragged[i].rfind("edit perform 1 ", 0), 0u) << dragged[i];
+    float level = 0;
+    ASSERT_EQ(std::sscanf(dragged[dragged.size() - 2].c_str(), "edit perform 1 %f", &level), 1);
+    EXPECT_GT(level, 0.5f);
+    EXPECT_TRUE(contains(run.out, "param 1 " + dragged[dragged.size() - 2].substr(15) + " ")) << run.out;
+
+    auto before = readPng(dir / "generic.png");
+    auto after = readPng(dir / "dragged.png");
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(before->width, 400);
+    // Light pixels (texts and dial strokes) in a region of the shot.
+    auto lit = [](const Image& image, int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                n += image.at(x, y)[0] > 0x80;
+        return n;
+    };
+    for (int column = 0; column < 4; ++column) {
+        SCOPED_TRACE(column);
+        const int dx = 50 * column;
+        EXPECT_GT(lit(*before, 10 + dx, 10, 50 + dx, 20), 0); // the name
+        EXPECT_GT(lit(*before, 10 + dx, 20, 50 + dx, 60), 0); // the dial
+        EXPECT_GT(lit(*before, 10 + dx, 70, 50 + dx, 80), 0); // the value
+    }
+    EXPECT_EQ(lit(*before, 0, 100, 400, 300), 0); // one row, nothing below it
+    // The level's dial and value text changed, the switch's did not.
+    auto differs = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (before->at(x, y) != after->at(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(differs(60, 20, 100, 60));
+    EXPECT_TRUE(differs(60, 70, 100, 80));
+    EXPECT_FALSE(differs(10, 10, 50, 80));
 }

@@ -121,12 +121,6 @@ void ZebEd::layoutBuilt()
     frame->addView(learnMenu);
 }
 
-CView* ZebEd::createCustomView(const char*, const CRect&, CControlListener*, int32_t, CFrame*, const CPoint&,
-    const CPoint&, const LayoutAttributes&)
-{
-    return nullptr;
-}
-
 // ---- the refresh -----------------------------------------------------------------------------
 
 int64_t ZebEd::getTicks()
@@ -553,12 +547,6 @@ void ZebEd::setValueFromText(int32_t tag, const char* text)
     default:
         break;
     }
-}
-
-CView* ZebEd::createPreferenceControl(int32_t, const CRect&, CControlListener*, int32_t, CViewContainer*, float)
-{
-    // The rows are the composite controls', which come with the preferences panel.
-    return nullptr;
 }
 
 float ZebEd::getPreferencePageHeight(int32_t page)

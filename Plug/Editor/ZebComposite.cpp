@@ -247,8 +247,8 @@ CStaticTextLabel* nZebControlText::getLabel()
 
 void nZebControlText::setLabelColour(uint32_t colour)
 {
-    if (label->setColour(colour))
-        label->invalid();
+    // The label marks itself dirty when the colour changed; the frame's idle redraws it.
+    label->setColour(colour);
 }
 
 void nZebControlText::setDragScaling(int steps, float step)

@@ -15,7 +15,7 @@ inline constexpr int kMaxScanDepth = 16;
 
 // The machine's tree; its fixed default when the data folder is unknown. Ends in "/".
 std::string localPresetFolder(const std::string& vendor, const std::string& program);
-// The user's tree, or empty when the user's data folder is unknown.
+// The user's tree, or empty when the user's data folder is unknown or does not exist.
 std::string userPresetFolder(const std::string& vendor, const std::string& program);
 // "<machine data>/doc/<vendor>/<vendor>_<program>_Manual.pdf", with every character of the
 // program's name that is no letter or digit made "_".

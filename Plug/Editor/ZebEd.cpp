@@ -21,6 +21,7 @@
 #include "Panels.h"
 #include "Plug.h"
 #include "Services.h"
+#include "WindowHelpers.h"
 #include "ZebGlobalPreferences.h"
 
 namespace {
@@ -245,9 +246,37 @@ void ZebEd::applyWheelAndMouseSettings()
 
 // ---- tooltips --------------------------------------------------------------------------------
 
+namespace {
+
+// The deepest visible view under where (in the container's parent space), as getViewAt finds it,
+// but looking through the tooltip views: a tooltip whose box ends at the mouse must not hide the
+// control it describes.
+CView* viewUnder(const CViewContainer* container, const CPoint& where, const CView* skip1, const CView* skip2)
+{
+    CRect size;
+    container->getViewSize(size);
+    const CPoint local(where.x - size.left, where.y - size.top);
+    for (int32_t i = container->getNbViews() - 1; i >= 0; --i) {
+        CView* view = container->getView(i);
+        if (!view || view == skip1 || view == skip2 || !view->isVisible())
+            continue;
+        CRect area;
+        view->getMouseableArea(area);
+        if (!area.pointInsideWithEdges(local))
+            continue;
+        if (auto* inner = dynamic_cast<const CViewContainer*>(view))
+            if (CView* deeper = viewUnder(inner, local, skip1, skip2))
+                return deeper;
+        return view;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CView* ZebEd::viewForTooltip(const CPoint& where)
 {
-    return frame ? frame->getViewAt(where, true) : nullptr;
+    return frame ? viewUnder(frame, where, mouseoverTooltipView, sliderTooltipView) : nullptr;
 }
 
 void ZebEd::hideTooltipView(CControl* view)
@@ -703,16 +732,11 @@ float ZebEd::getZoom()
 
 bool ZebEd::getScreenSize(double& width, double& height)
 {
-    if (!frame)
-        return false;
-    appkit::ScreenService& screens = appkit::screenService();
-    const int index = screens.screenOfWindow(frame->getSystemWindow());
-    const std::vector<appkit::ScreenInfo> all = screens.screens();
-    if (index < 0 || size_t(index) >= all.size())
-        return false;
-    width = all[size_t(index)].rect.width();
-    height = all[size_t(index)].rect.height();
-    return true;
+    CRect screen;
+    getFrameScreenRect(frame, screen);
+    width = screen.width();
+    height = screen.height();
+    return width != 0 && height != 0;
 }
 
 float ZebEd::fitZoomToScreen()

@@ -46,8 +46,13 @@ std::string localPresetFolder(const std::string& vendor, const std::string& prog
 
 std::string userPresetFolder(const std::string& vendor, const std::string& program)
 {
+    // Like the platform's folder lookup without creation: no user tree while the user's data
+    // folder does not exist.
     const std::string data = cf::applicationSupportFolder(cf::Domain::user);
-    return data.empty() ? std::string() : treeIn(data, vendor, program);
+    struct stat info {};
+    if (data.empty() || stat(data.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    return treeIn(data, vendor, program);
 }
 
 std::string manualPath(const std::string& vendor, const std::string& program)

@@ -1,6 +1,7 @@
 // The host tool's editor command on the test fixture's editor, under an Xvfb server of the test's
 // own: embedding, pointer and key input, edits reaching the component handler, XDND drops,
-// resizing from both sides, closing and reopening, and screenshots checked pixel by pixel.
+// resizing from both sides, closing and reopening, screenshots checked pixel by pixel, and a
+// modal menu of the plug-in driven from the script while it holds the host's UI thread.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_STATIC
@@ -263,13 +264,19 @@ protected:
     // no X errors and no warnings about what the fixture does.
     Outcome editor(const std::string& script, int expectedStatus = 0, std::vector<std::string> options = {})
     {
-        std::vector<std::string> args = {QUINTARA_VST3HOST, "editor", QUINTARA_FIXTURE_BUNDLE, "--do", script};
-        args.insert(args.end(), options.begin(), options.end());
-        Outcome run = runProcess(args, environment(server->display()), dir);
+        Outcome run = editorAsIs(script, options);
         EXPECT_EQ(run.status, expectedStatus) << run.out << run.err;
         EXPECT_FALSE(contains(run.out, "x-error")) << run.out;
         EXPECT_FALSE(contains(run.out, "warning:")) << run.out;
         return run;
+    }
+
+    // The same, nothing checked.
+    Outcome editorAsIs(const std::string& script, std::vector<std::string> options = {})
+    {
+        std::vector<std::string> args = {QUINTARA_VST3HOST, "editor", QUINTARA_FIXTURE_BUNDLE, "--do", script};
+        args.insert(args.end(), options.begin(), options.end());
+        return runProcess(args, environment(server->display()), dir);
     }
 
     fs::path dir;
@@ -434,6 +441,90 @@ TEST_F(EditorCommand, ScreenshotsShowTheParameterColour)
                 white += image->at(x, y) == kWhite;
         EXPECT_GT(white, 20) << shot.file;
     }
+}
+
+// The fixture's menu: a middle press opens it at the pointer (editor and screen coordinates are
+// the same here: the host's window sits at 0, 0), 120 x 40, the top entry Level 0.25, the bottom
+// one 0.75, run in a nested wait inside the host's callback.
+TEST_F(EditorCommand, PicksEntriesOfAModalMenuWhileItHoldsTheUiThread)
+{
+    const std::vector<std::string> picked = {"edit begin 0", "edit perform 0 0.75", "edit end 0"};
+    struct Case {
+        const char* script;
+        const char* outcome; // the fixture's line
+        std::vector<std::string> edits;
+        double level;
+    };
+    const Case cases[] = {
+        {"click 100 100 middle; menu; click 160 130", "menu chose 1", picked, 0.75},
+        {"click 100 100 middle; menu; click 130 105", "menu chose 0",
+         {"edit begin 0", "edit perform 0 0.25", "edit end 0"}, 0.25},
+        // Input of every kind reaches the menu while it waits.
+        {"click 100 100 middle; menu; move 150 110; wheel 150 110 1; key Escape", "menu closed", {}, 0.5},
+        {"press 100 100 middle; menu; release 100 100 middle; drag 110 105 150 135", "menu chose 1", picked, 0.75},
+        // A press outside closes it; the next click is the editor's again.
+        {"click 100 100 middle; menu; click 600 600; click 200 150", "menu closed",
+         {"edit begin 0", "edit perform 0 1", "edit end 0"}, 1},
+    };
+    for (const Case& c : cases) {
+        Outcome run = editor(std::string(c.script) + "; shot after.png; params");
+        EXPECT_TRUE(contains(run.out, "\nmenu 100 100 120 40\n")) << c.script << "\n" << run.out;
+        EXPECT_TRUE(contains(run.err, "qfixture: menu open at 100 100\n")) << c.script << "\n" << run.err;
+        EXPECT_TRUE(contains(run.err, std::string("qfixture: ") + c.outcome + "\n")) << c.script << "\n" << run.err;
+        EXPECT_EQ(edits(run), c.edits) << c.script << "\n" << run.out;
+        // The edits of the UI thread come before what the next steps print.
+        std::string before = c.edits.empty() ? "menu 100 100 120 40" : c.edits.back();
+        EXPECT_TRUE(contains(run.out, before + "\nshot after.png 400 300\nparam 0 ")) << c.script << "\n" << run.out;
+        auto image = readPng(dir / "after.png");
+        ASSERT_TRUE(image) << c.script;
+        // The menu is gone and the editor drew over where it was.
+        for (auto [x, y] : {std::pair{150, 110}, std::pair{150, 130}, std::pair{300, 200}})
+            EXPECT_EQ(image->at(x, y), levelColour(c.level)) << c.script << " at " << x << "," << y;
+    }
+}
+
+TEST_F(EditorCommand, StepsForTheUiThreadFailWhileAModalOperationHoldsIt)
+{
+    struct Case {
+        const char* script;
+        int status;
+        const char* error;   // on stderr, or null
+        bool modalAtTheEnd;  // the host had to press Escape
+    };
+    const Case cases[] = {
+        {"click 100 100 middle; menu; params; click 10 10", 1,
+         "vst3host: \"params\": the host's UI thread did not take the step within 3000 ms", true},
+        // A menu step reports each popup once.
+        {"click 100 100 middle; menu; menu 300", 1, "vst3host: menu: no popup window appeared within 300 ms", true},
+        {"menu 100", 1, "vst3host: menu: no popup window appeared within 100 ms", false},
+        // A script may end inside the menu: Escape ends it, and the view is closed as usual.
+        {"click 100 100 middle; menu", 0, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        Outcome run = editorAsIs(c.script);
+        EXPECT_EQ(run.status, c.status) << c.script << "\n" << run.out << run.err;
+        if (c.error) {
+            EXPECT_TRUE(contains(run.err, c.error)) << c.script << "\n" << run.err;
+        }
+        EXPECT_EQ(contains(run.out, "warning: the script ended while the plug-in holds the host's UI thread"),
+                  c.modalAtTheEnd)
+            << c.script << "\n" << run.out;
+        EXPECT_EQ(contains(run.err, "qfixture: menu closed\n"), c.modalAtTheEnd) << c.script << "\n" << run.err;
+        EXPECT_FALSE(contains(run.err, "qfixture: click at 10 10")) << "a step after the failed one ran";
+        EXPECT_TRUE(edits(run).empty()) << c.script << "\n" << run.out;
+        EXPECT_TRUE(contains(run.err, "qfixture: removed\n")) << c.script << "\n" << run.err;
+        EXPECT_TRUE(contains(run.out, "\neditor closed\n")) << c.script << "\n" << run.out;
+        EXPECT_FALSE(contains(run.out, "x-error")) << run.out;
+    }
+
+    // A menu that Escape does not close (opened with Shift held): the host cannot close the view
+    // from its script thread and ends the process.
+    Outcome run = editorAsIs("keydown Shift_L; click 100 100 middle; keyup Shift_L; menu");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(contains(run.err, "qfixture: menu open at 100 100 (Escape does nothing)\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "vst3host: the plug-in keeps the host's UI thread in a modal operation; giving up\n"))
+        << run.err;
+    EXPECT_FALSE(contains(run.out, "editor closed")) << run.out;
 }
 
 TEST(EditorCommandLine, RefusesABadScriptAndAMissingDisplay)

@@ -14,10 +14,11 @@ TEST(EditorScript, ParsesEveryStepOfAScript)
     std::string error;
     ASSERT_TRUE(parseEditorScript("wait 200; click 120 40 right;key ctrl+shift+a ; type 440 Hz é ;"
                                   "drop /tmp/a b/ 7 c.scl 200 -10; shot out.png; resize 960 740; reopen 3;"
-                                  "drag 1 2 3 4; wheel 5 6 -2; set 3 0.25; scale 1.5; key ctrl++; params;",
+                                  "drag 1 2 3 4; wheel 5 6 -2; set 3 0.25; scale 1.5; key ctrl++; params;"
+                                  "menu; menu 500",
                                   steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 14u);
+    ASSERT_EQ(steps.size(), 16u);
     EXPECT_EQ(steps[0].kind, Kind::Wait);
     EXPECT_EQ(steps[0].numbers, std::vector<double>{200});
     EXPECT_EQ(steps[1].kind, Kind::Click);
@@ -38,6 +39,9 @@ TEST(EditorScript, ParsesEveryStepOfAScript)
     EXPECT_EQ(steps[11].numbers, std::vector<double>{1.5});
     EXPECT_EQ(steps[12].keys, (std::vector<unsigned long>{XK_Control_L, XK_plus}));
     EXPECT_EQ(steps[13].kind, Kind::Params);
+    EXPECT_EQ(steps[14].kind, Kind::Menu);
+    EXPECT_EQ(steps[14].numbers, std::vector<double>{2000}); // the default wait
+    EXPECT_EQ(steps[15].numbers, std::vector<double>{500});
 }
 
 TEST(EditorScript, RefusesMalformedSteps)
@@ -70,6 +74,9 @@ TEST(EditorScript, RefusesMalformedSteps)
         "set -1 0.5",
         "frames 0",
         "params 1",
+        "menu 0",
+        "menu soon",
+        "menu 1 2",
         "wait 10; click",  // a bad step after a good one
     };
     for (const char* script : bad) {

@@ -1,5 +1,6 @@
 // The host's run loop as plug-ins use it through Linux::IRunLoop: descriptors, timers, changes
-// made from inside callbacks, closed descriptors and calls from a foreign thread.
+// made from inside callbacks, closed descriptors and calls from a foreign thread; and as the
+// script thread uses it: tasks posted to it, and waiting for it to calm down.
 #include "HostObjects.h"
 #include "RunLoop.h"
 
@@ -7,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -165,4 +167,77 @@ TEST(RunLoop, RefusesCallsFromAnotherThread)
     EXPECT_EQ(results[1], kResultFalse);
     EXPECT_EQ(loop.handlerCount() + loop.timerCount(), 0u);
     EXPECT_EQ(warnings.size(), 2u);
+}
+
+TEST(RunLoop, RunsPostedTasksInOrderOnItsThreadAndOneAtATime)
+{
+    RunLoop loop;
+    std::vector<std::string> log;
+    std::vector<std::thread::id> threads;
+    std::thread other([&] {
+        for (int i = 0; i < 3; ++i)
+            loop.post([&, i] {
+                log.push_back("task " + std::to_string(i));
+                threads.push_back(std::this_thread::get_id());
+            });
+    });
+    other.join();
+    // A task that runs the loop itself does not see the next one start inside it.
+    loop.post([&] {
+        log.push_back("runs the loop");
+        loop.runFor(30ms);
+        log.push_back("ran the loop");
+    });
+    loop.post([&] { log.push_back("after"); });
+    EXPECT_TRUE(loop.runUntil([&] { return log.size() == 6; }, 2s));
+    EXPECT_EQ(log, (std::vector<std::string>{"task 0", "task 1", "task 2", "runs the loop", "ran the loop", "after"}));
+    EXPECT_EQ(threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+}
+
+TEST(RunLoop, AwaitCalmWaitsForACallbackToEndUnlessItBlocksInside)
+{
+    RunLoop loop;
+    EventHandler handler;
+    Pipe pipe;
+    ASSERT_EQ(loop.registerEventHandler(&handler, pipe.fds[0]), kResultTrue);
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> release{false};
+    auto watch = [&](std::chrono::milliseconds blocked, bool& endedWhenCalm) {
+        return std::thread([&, blocked] {
+            while (!started)
+                std::this_thread::sleep_for(1ms);
+            EXPECT_TRUE(loop.awaitCalm(20ms, blocked, 20s));
+            endedWhenCalm = ended;
+            release = true;
+        });
+    };
+
+    // A callback busy for a while: calm comes after it.
+    handler.action = [&] {
+        started = true;
+        std::this_thread::sleep_for(150ms);
+        ended = true;
+    };
+    bool endedWhenCalm = false;
+    std::thread watcher = watch(10s, endedWhenCalm);
+    pipe.signal();
+    EXPECT_TRUE(loop.runUntil([&] { return ended && release; }, 20s));
+    watcher.join();
+    EXPECT_TRUE(endedWhenCalm);
+
+    // A callback that waits inside (a modal operation) until the watcher gives up on it.
+    started = ended = release = false;
+    handler.action = [&] {
+        started = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+        ended = true;
+    };
+    watcher = watch(100ms, endedWhenCalm);
+    pipe.signal();
+    EXPECT_TRUE(loop.runUntil([&] { return ended.load(); }, 20s));
+    watcher.join();
+    EXPECT_FALSE(endedWhenCalm);
+    loop.clear();
 }

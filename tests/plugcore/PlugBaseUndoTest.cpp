@@ -160,6 +160,22 @@ TEST_F(Undo, SnapshotMarkersComeBackToTheEditor)
     EXPECT_EQ(editor->updates.back(), std::make_pair(static_cast<VstInt32>(kUndoPresetSnapshot), 0.0f));
 }
 
+TEST_F(Undo, TheOldestSnapshotMarkerCanBeDroppedAndParameterEntriesStay)
+{
+    EXPECT_FALSE(plug.dropOldestSnapshotMarker());
+    edit(0, 0.5f);
+    plug.beginEdit(kUndoStateSnapshot);
+    plug.endEdit(kUndoStateSnapshot);
+    edit(1, 0.5f);
+    plug.beginEdit(kUndoPresetSnapshot);
+    plug.endEdit(kUndoPresetSnapshot);
+    ASSERT_TRUE(plug.dropOldestSnapshotMarker());
+    std::vector<int64_t> ids;
+    for (const UndoEntry& e : plug.getUndoStack())
+        ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<int64_t>{0, 1, kUndoPresetSnapshot}));
+}
+
 TEST_F(Undo, EditsWithoutUndoOnlyTellTheHost)
 {
     host.clear();

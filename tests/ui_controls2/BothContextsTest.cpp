@@ -4,7 +4,6 @@
 #include <set>
 
 #include "ControlHarness.h"
-#include "GLTestContext.h"
 #include "LevelMeters.h"
 #include "MarkerLine.h"
 #include "Panels.h"
@@ -132,7 +131,7 @@ TEST(BothContexts, EveryControlDrawsOnPixelsInsideItsBoxAndOnOpenGL)
         if (m.name == "ReleaseLED")
             box.offset(0, -22);  // the dot sits 22 units above its rectangle
         EXPECT_EQ(canvas.inkOutside(CRect(box.left, box.top, box.right + 1, box.bottom + 1)), 0);
-        GLTestContext gl(CRect(0, 0, 200, 300), 2, 1.5f);
+        FakeGLContext gl(CRect(0, 0, 200, 300), 1.5f, 2);
         drawTwice(view, &gl);
         EXPECT_FALSE(gl.ops.empty() && bench.text.calls().empty());
         strip->forget();

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "ControlHarness.h"
-#include "GLTestContext.h"
 #include "LevelMeters.h"
 #include "PixelFontStrip.h"
 
@@ -306,7 +305,7 @@ TEST(MeterText, HeldWhilePressedAndDrawnCentredOnBothContexts)
     EXPECT_EQ(canvas.inkOutside(CRect(10, 10, 60, 30)), 0);
     EXPECT_NEAR((ink.left + ink.right) / 2, 35, 2);  // centred across
     EXPECT_EQ(ink.top, 10 + int((20 - 7) / 2));
-    GLTestContext gl(CRect(0, 0, 80, 40));
+    FakeGLContext gl(CRect(0, 0, 80, 40), 1, 1);
     text->draw(&gl);
     EXPECT_EQ(gl.opsOfKind("bitmap").size(), 1u);
 }
@@ -370,6 +369,39 @@ TEST(MeterFamily, VectorMeterAndReleaseLedDrawInsideTheirBoxes)
         EXPECT_EQ(bench.text.calls()[0].colour, v != 0 ? 0x8B3A0Fu : 0x848484u);
         EXPECT_EQ(bench.text.calls()[0].size, 32.f);
     }
+}
+
+TEST(MeterFamily, LoudnessReadingColoursItsNumberByLoudness)
+{
+    ControlBench bench;
+    auto* view = bench.attach(new loudnessMeterView(CRect(0, 0, 120, 20), fakeFont(), "LUFS"));
+    struct Case {
+        const char* unit;
+        float value;
+        float size;
+        std::string number;
+    } cases[] = {{"LUFS", -23, 16, "-23.0"}, {"LKFS", -80, 16, "-80.0"}, {"dB", -6, 12, "-6.0"},
+        {"", -6, 12, "-6.0"}, {"LUFS", -INFINITY, 16, "-inf"}};
+    for (const Case& c : cases) {
+        view->setUnit(c.unit);
+        view->setValue(c.value);
+        bench.text.clear();
+        bench.record(view);
+        const auto calls = bench.text.calls();
+        ASSERT_EQ(calls.size(), *c.unit ? 2u : 1u) << c.unit;
+        EXPECT_EQ(calls[0].text, c.number);
+        EXPECT_EQ(calls[0].size, c.size);
+        EXPECT_EQ(calls[0].colour, loudnessMeterView::numberColour(c.value, c.unit));
+        if (*c.unit) {
+            EXPECT_EQ(calls[1].text, c.unit);
+            EXPECT_EQ(calls[1].rect.left, calls[0].width + 4);  // the unit follows 4 units on
+            EXPECT_EQ(calls[1].colour, 0x414141u);
+        }
+    }
+    EXPECT_EQ(loudnessMeterView::numberColour(-6, ""), 0x294D65u);
+    EXPECT_EQ(loudnessMeterView::numberColour(-6, "dB"), 0x848484u);
+    EXPECT_NE(loudnessMeterView::numberColour(0, "LUFS"), loudnessMeterView::numberColour(-40, "LUFS"));
+    EXPECT_EQ(loudnessMeterView::numberColour(-200, "LUFS"), loudnessMeterView::numberColour(-80, "LUFS"));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // The marker line's place on both contexts and the movie button's modifier clicks.
 #include "ControlHarness.h"
-#include "GLTestContext.h"
 #include "MarkerLine.h"
 
 using namespace controltest;
@@ -18,7 +17,7 @@ TEST(VerticalMarker, SitsOnItsLeftEdgeOrHalfAPointRightAtBackingScaleTwo)
         double x;
     } cases[] = {{1, false, 40}, {1, true, 40}, {2, true, 40.5}};
     for (const Case& c : cases) {
-        GLTestContext gl(CRect(0, 0, 100, 100), c.backing);
+        FakeGLContext gl(CRect(0, 0, 100, 100), 1, c.backing);
         CRecordingDrawContext plain(CRect(0, 0, 100, 100));
         CRecordingDrawContext& context = c.gl ? gl : plain;
         marker.draw(&context);

@@ -1,7 +1,6 @@
 // Panels and overlays: what they draw (recorded calls and pixels), which clicks they take, and the
 // drags and grips that move or resize things.
 #include "ControlHarness.h"
-#include "GLTestContext.h"
 #include "Panels.h"
 
 using namespace controltest;
@@ -118,7 +117,7 @@ TEST(Darken, FillsPremultipliedGreyOverTheRectangleOnly)
     EXPECT_EQ(canvas.inkBounds(), CRect(10, 10, 30, 20));
 
     // The OpenGL context draws the rectangle itself, in the darkening colour.
-    GLTestContext gl(CRect(0, 0, 40, 40));
+    FakeGLContext gl(CRect(0, 0, 40, 40), 1, 1);
     darken.draw(&gl);
     ASSERT_EQ(count(gl, "rect"), 1u);
     EXPECT_EQ(gl.ops[0].fillColour.value, 0xCC000000u);
@@ -390,7 +389,7 @@ TEST(Logo, ChoosesItsBitmapByContextScale)
         {&onlyTwo, 1, false, two},
     };
     for (const Case& c : cases) {
-        GLTestContext gl(CRect(0, 0, 50, 50), c.backing);
+        FakeGLContext gl(CRect(0, 0, 50, 50), 1, c.backing);
         CRecordingDrawContext plain(CRect(0, 0, 50, 50));
         CRecordingDrawContext& context = c.gl ? gl : plain;
         c.logo->draw(&context);

@@ -4,23 +4,23 @@
 #include <thread>
 
 #include "ControlHarness.h"
-#include "GLTestContext.h"
 #include "LevelMeters.h"
+#include "NameTexts.h"
 #include "Panels.h"
 #include "ScrollBox.h"
+#include "StrokedButtons.h"
 
 using namespace controltest;
 
 namespace {
 
-// Draws the frame over and over on its own thread, under the view-tree lock.
+// Draws the frame over and over on its own thread, under the view-tree lock the bench installs.
 class DrawingThread {
 public:
     explicit DrawingThread(ControlBench& bench) : bench(bench)
     {
-        bench.frame->setViewTreeLock(&lock);
         worker = std::thread([this] {
-            GLTestContext context(CRect(0, 0, 480, 370));
+            FakeGLContext context(CRect(0, 0, 480, 370), 1, 1);
             while (!stop.load()) {
                 CViewTreeGuard guard(this->bench.frame);
                 context.ops.clear();
@@ -33,7 +33,6 @@ public:
     {
         stop.store(true);
         worker.join();
-        bench.frame->setViewTreeLock(nullptr);
     }
     // Waits until n more frames were drawn.
     void waitFrames(int n)
@@ -45,7 +44,6 @@ public:
 
 private:
     ControlBench& bench;
-    TestTreeLock lock;
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
     std::thread worker;
@@ -99,6 +97,50 @@ TEST(MeterThreads, LevelsAndResizesWhileAnotherThreadDraws)
     EXPECT_EQ(vu->getState().width, 85);
     ASSERT_NE(vu->getOutput(), nullptr);
     EXPECT_EQ(vu->getOutput()->getWidth(), 85);
+}
+
+TEST(NameTextThreads, ValuesLabelsAndDoubleClicksWhileAnotherThreadDraws)
+{
+    ControlBench bench;
+    bench.editor.setText(3, "A rather long preset name");
+    bench.editor.setText(30, "1");
+    bench.editor.setText(31, "2");
+    auto* name = bench.attach(new CNameTTText(CRect(10, 10, 70, 30), &bench.listener, 3, &bench.editor, fakeFont(), 1,
+        0.1, 0, 0, 10, 0xff8bafc6, false, 0x2e6288, 0, true));
+    auto* lines = bench.attach(new CMultiLineNameTTText(CRect(10, 40, 70, 80), &bench.listener, 3, &bench.editor,
+        fakeFont(), 0, 10, 2));
+    auto* kick = bench.attach(new nStrokedTTKickButton(CRect(100, 10, 160, 30), &bench.listener, 40, fakeFont(), "GO",
+        12, 0xff8bafc6, 3, 0xff1f1f1f, 0xff141414, 0, 0x26282b, -1, false));
+    auto* dual = bench.attach(new nDualCTTText(CRect(200, 10, 400, 30), &bench.listener, 30, 31, bench.frame,
+        &bench.editor, fakeFont(), nullptr));
+    {
+        DrawingThread drawing(bench);
+        std::thread labels([&] {
+            for (int i = 0; i < 200; ++i)
+                kick->setLabel(i % 2 ? "STOP" : "GO");  // any thread may hand over a label
+        });
+        for (int i = 0; i < 100; ++i) {
+            bench.editor.setText(3, i % 2 ? "Short" : "A rather long preset name");
+            bench.editor.setText(30, i % 2 ? "1" : "1000");
+            name->setValue(0);
+            lines->setValue(0);
+            dual->getFirst()->setValue(0);
+        }
+        labels.join();
+        // A double click waits for a relayout in progress and opens typed entry on a settled layout.
+        drawing.waitFrames(2);
+        EXPECT_EQ(bench.down(205, 20, kLButton | kDoubleClick), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+        EXPECT_TRUE(dual->getFirst()->isEditing());
+        const CRect settled = dual->getFirst()->getViewRect();
+        bench.editor.setText(30, "123456");
+        drawing.waitFrames(3);
+        EXPECT_EQ(dual->getFirst()->getViewRect(), settled);  // no relayout under an open entry
+        bench.field()->end(appkit::TextFieldEnd::Escape);
+        drawing.waitFrames(2);
+    }
+    EXPECT_FALSE(dual->isRelayoutBusy());
+    EXPECT_EQ(kick->getLabel(), "STOP");
+    EXPECT_EQ(name->getFittedText(), "Short");
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -328,6 +330,8 @@ void FixtureView::handle(void* raw)
             pressed_ = true;
             dragged_ = false;
             controller->beginEdit(kLevelId);
+        } else if (event.xbutton.button == 2) {
+            runMenu(event.xbutton.x_root, event.xbutton.y_root, (event.xbutton.state & ShiftMask) == 0);
         } else if (event.xbutton.button == 4 || event.xbutton.button == 5) {
             say("wheel %s", event.xbutton.button == 4 ? "up" : "down");
             controller->beginEdit(kLevelId);
@@ -505,6 +509,89 @@ void FixtureView::finishDrop(bool accepted)
     XSendEvent(x.display, x.dragSource, False, NoEventMask, &reply);
     XFlush(x.display);
     x.dragSource = 0;
+}
+
+void FixtureView::runMenu(int rootX, int rootY, bool escapeCloses)
+{
+    X11& x = *x_;
+    Display* display = x.display;
+    int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, screen);
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
+    Window popup = XCreateWindow(display, RootWindow(display, screen), rootX, rootY, kMenuWidth, kMenuHeight, 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XMapRaised(display, popup);
+    XSync(display, False); // override-redirect: viewable now, so the grabs take
+    bool pointer = XGrabPointer(display, popup, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                                GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    bool keyboard = XGrabKeyboard(display, popup, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    say("menu open at %d %d%s%s", rootX, rootY, escapeCloses ? "" : " (Escape does nothing)",
+        pointer && keyboard ? "" : " (no grab)");
+
+    // The nested wait: this connection's events until the menu is answered; the editor window's
+    // wait for afterwards.
+    std::vector<XEvent> later;
+    int chosen = -1;
+    bool open = true;
+    while (open) {
+        if (XPending(display) == 0) {
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, 50);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.xany.window != popup) {
+            later.push_back(event);
+            continue;
+        }
+        auto inside = [&] {
+            return event.xbutton.x >= 0 && event.xbutton.x < kMenuWidth && event.xbutton.y >= 0 &&
+                   event.xbutton.y < kMenuHeight;
+        };
+        switch (event.type) {
+        case Expose:
+            XSetForeground(display, x.gc, BlackPixel(display, screen));
+            XFillRectangle(display, popup, x.gc, 0, 0, kMenuWidth, kMenuHeight / 2);
+            XSetForeground(display, x.gc, WhitePixel(display, screen));
+            XFillRectangle(display, popup, x.gc, 0, kMenuHeight / 2, kMenuWidth, kMenuHeight / 2);
+            XFlush(display);
+            break;
+        case ButtonPress:
+            open = inside();
+            break;
+        case ButtonRelease:
+            if (event.xbutton.button == 1 && inside()) {
+                chosen = event.xbutton.y < kMenuHeight / 2 ? 0 : 1;
+                open = false;
+            }
+            break;
+        case KeyPress:
+            open = !escapeCloses || XLookupKeysym(&event.xkey, 0) != XK_Escape;
+            break;
+        default:
+            break;
+        }
+    }
+    if (pointer)
+        XUngrabPointer(display, CurrentTime);
+    if (keyboard)
+        XUngrabKeyboard(display, CurrentTime);
+    XDestroyWindow(display, popup);
+    XFlush(display);
+    if (chosen < 0) {
+        say("menu closed");
+    } else {
+        say("menu chose %d", chosen);
+        controller->beginEdit(kLevelId);
+        edit(chosen == 0 ? 0.25 : 0.75);
+        controller->endEdit(kLevelId);
+    }
+    for (XEvent& event : later)
+        handle(&event);
 }
 
 void FixtureView::draw()

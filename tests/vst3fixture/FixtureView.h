@@ -4,7 +4,12 @@
 // square in its bottom-right corner and lines of text: the level, the keys typed, the last drop.
 // A click toggles Level (0 or 1), a drag sets it from the pointer's x, the wheel and Up/Down
 // step it, each an edit bracketed by beginEdit and endEdit; F5 asks the host for another size,
-// F6 calls restartComponent (parameter values changed); files dropped by XDND are remembered. What it sees is printed to stderr as "qfixture: ..."
+// F6 calls restartComponent (parameter values changed); files dropped by XDND are remembered.
+// A middle-button press opens a popup menu as plug-ins do: an override-redirect window of two
+// entries (the top and the bottom half) where the pointer is, run in a nested wait inside the
+// host's callback until a left click inside it picks an entry (Level 0.25 or 0.75, an edit), or
+// Escape or a press outside closes it (with Shift held at the press, Escape does not: a plug-in
+// that holds the host's UI thread for good). What it sees is printed to stderr as "qfixture: ..."
 // lines for tests to read.
 #pragma once
 
@@ -27,6 +32,8 @@ public:
     static constexpr int kLargeWidth = 520;
     static constexpr int kLargeHeight = 380;
     static constexpr int kMarker = 20; // the white square's side
+    static constexpr int kMenuWidth = 120;
+    static constexpr int kMenuHeight = 40; // two entries of half this
 
     explicit FixtureView(Vst::EditController* controller);
     ~FixtureView() override;
@@ -67,6 +74,7 @@ private:
     void edit(double value);
     void handleXdnd(void* event);
     void finishDrop(bool accepted);
+    void runMenu(int rootX, int rootY, bool escapeCloses);
 
     X11* x_ = nullptr;
     Linux::IRunLoop* runLoop_ = nullptr;

@@ -1,6 +1,7 @@
 #include "EditorHost.h"
 
 #include "EditorX11.h"
+#include "ScriptThread.h"
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -11,9 +12,11 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <thread>
+#include <unistd.h>
 
 namespace vst3host {
 
@@ -163,8 +166,9 @@ struct EditorHost::State {
     void sendXembed(long message, long detail, long data1, long data2);
     tresult resizeView(IPlugView* requester, ViewRect* newSize);
     void applySize(int w, int h);
-    bool rootPoint(const std::vector<double>& numbers, size_t at, int& x, int& y);
+    bool uiStep(const EditorStep& step, std::string& error);
 
+    EditorHost* owner = nullptr; // for reopen
     Plugin& plugin;
     Report report;
     Display* display = nullptr;
@@ -173,10 +177,9 @@ struct EditorHost::State {
     Atom xembedInfo = 0;
     std::unique_ptr<RunLoop> loop;
     std::unique_ptr<EditorFrame> frame;
-    std::unique_ptr<InputInjector> input;
-    std::unique_ptr<XdndSource> dnd;
 
     IPlugView* view = nullptr;
+    std::atomic<bool> viewOpen{false}; // for the script thread
     int width = 0;
     int height = 0;
     int resizing = 0; // depth of resizeView calls, against onSize asking again
@@ -186,7 +189,10 @@ struct EditorHost::State {
     bool embedded = false;
 };
 
-EditorHost::EditorHost(std::unique_ptr<State> state) : state_(std::move(state)) {}
+EditorHost::EditorHost(std::unique_ptr<State> state) : state_(std::move(state))
+{
+    state_->owner = this;
+}
 
 std::unique_ptr<EditorHost> EditorHost::create(Plugin& plugin, Report report, std::string& error, bool offerRunLoop)
 {
@@ -224,8 +230,6 @@ std::unique_ptr<EditorHost> EditorHost::create(Plugin& plugin, Report report, st
         ConnectionNumber(s.display), [&s] { return XPending(s.display) > 0; }, [&s] { s.dispatchHost(); });
     s.frame = std::make_unique<EditorFrame>(
         *s.loop, [&s](IPlugView* view, ViewRect* size) { return s.resizeView(view, size); }, offerRunLoop);
-    s.input = std::make_unique<InputInjector>(s.display, s.window);
-    s.dnd = std::make_unique<XdndSource>(s.display, s.report);
     XSync(s.display, False);
     return std::unique_ptr<EditorHost>(new EditorHost(std::move(state)));
 }
@@ -234,8 +238,6 @@ EditorHost::~EditorHost()
 {
     State& s = *state_;
     close();
-    s.input.reset();
-    s.dnd.reset();
     s.loop->clear();
     XDestroyWindow(s.display, s.window);
     XSync(s.display, False);
@@ -300,7 +302,6 @@ void EditorHost::State::handleHostEvent(XEvent& event)
     default:
         break;
     }
-    dnd->handle(event);
 }
 
 void EditorHost::State::adopt(Window candidate)
@@ -465,6 +466,7 @@ bool EditorHost::open(std::string& error)
         s.warn("the editor window has no _XEMBED_INFO; mapped all the same");
     s.embed();
     s.loop->settle();
+    s.viewOpen = true;
     return true;
 }
 
@@ -474,6 +476,7 @@ void EditorHost::close()
     if (!s.view)
         return;
     IPlugView* view = s.view;
+    s.viewOpen = false;
     view->removed();
     view->setFrame(nullptr);
     s.view = nullptr;
@@ -507,190 +510,114 @@ void EditorHost::close()
     s.report("editor closed");
 }
 
-bool EditorHost::State::rootPoint(const std::vector<double>& numbers, size_t at, int& x, int& y)
-{
-    Window ignored = 0;
-    return XTranslateCoordinates(display, window, DefaultRootWindow(display), static_cast<int>(numbers[at]),
-                                 static_cast<int>(numbers[at + 1]), &x, &y, &ignored);
-}
-
-bool EditorHost::run(const EditorStep& step, std::string& error)
+bool EditorHost::State::uiStep(const EditorStep& step, std::string& error)
 {
     using Kind = EditorStep::Kind;
-    State& s = *state_;
     const std::vector<double>& n = step.numbers;
     auto at = [&](size_t i) { return static_cast<int>(n[i]); };
-    bool needsView = step.kind != Kind::Wait && step.kind != Kind::Set && step.kind != Kind::Params &&
-                     step.kind != Kind::Reopen;
-    if (needsView && !s.view) {
+    if (!view && step.kind != Kind::Set && step.kind != Kind::Params && step.kind != Kind::Reopen) {
         error = "\"" + step.source + "\": the editor is not open";
         return false;
     }
-    InputInjector& input = *s.input;
-
     switch (step.kind) {
-    case Kind::Wait:
-        s.loop->runFor(std::chrono::milliseconds(at(0)));
-        return true;
-    case Kind::Frames: {
-        if (s.loop->timerCount() == 0) {
-            error = "frames: the plug-in has registered no timer";
-            return false;
-        }
-        uint64_t target = s.loop->timerTicks() + static_cast<uint64_t>(n[0]);
-        if (!s.loop->runUntil([&] { return s.loop->timerTicks() >= target; }, 60s)) {
-            error = "frames: the plug-in's timers stopped";
-            return false;
-        }
-        s.report("frames " + std::to_string(at(0)));
-        return true;
-    }
-    case Kind::Move:
-        input.move(at(0), at(1));
-        break;
-    case Kind::Press:
-    case Kind::Release:
-        input.move(at(0), at(1));
-        input.button(step.button, step.kind == Kind::Press);
-        break;
-    case Kind::Click:
-        input.move(at(0), at(1));
-        input.button(step.button, true);
-        input.button(step.button, false);
-        break;
-    case Kind::Drag: {
-        constexpr int kSteps = 8;
-        input.move(at(0), at(1));
-        input.button(step.button, true);
-        s.loop->settle(15ms);
-        for (int i = 1; i <= kSteps; ++i) {
-            double t = static_cast<double>(i) / kSteps;
-            input.move(static_cast<int>(std::lround(n[0] + (n[2] - n[0]) * t)),
-                       static_cast<int>(std::lround(n[1] + (n[3] - n[1]) * t)));
-            s.loop->settle(15ms);
-        }
-        input.button(step.button, false);
-        break;
-    }
-    case Kind::Wheel: {
-        input.move(at(0), at(1));
-        unsigned button = n[2] > 0 ? 4 : 5;
-        for (int i = 0; i < std::abs(at(2)); ++i) {
-            input.button(button, true);
-            input.button(button, false);
-        }
-        break;
-    }
-    case Kind::Key:
-    case Kind::KeyDown:
-    case Kind::KeyUp:
-        if (!input.key(step.keys, step.kind != Kind::KeyUp, step.kind != Kind::KeyDown, error))
-            return false;
-        break;
-    case Kind::Type: {
-        std::u32string text;
-        decodeUtf8(step.text, text);
-        if (!input.type(text, [&] { s.loop->settle(15ms); }, error))
-            return false;
-        break;
-    }
     case Kind::ViewKey: {
         char16 character = 0;
         int16 virtualKey = 0;
         int16 modifiers = 0;
         viewKey(step.keys, character, virtualKey, modifiers);
         std::string args = std::to_string(character) + " " + std::to_string(virtualKey) + " " + std::to_string(modifiers);
-        tresult down = s.view->onKeyDown(character, virtualKey, modifiers);
-        s.report("viewkey down " + args + (down == kResultTrue ? " handled" : " ignored"));
-        tresult up = s.view ? s.view->onKeyUp(character, virtualKey, modifiers) : kResultFalse;
-        s.report("viewkey up " + args + (up == kResultTrue ? " handled" : " ignored"));
-        break;
-    }
-    case Kind::Drop: {
-        int x = 0;
-        int y = 0;
-        if (!s.rootPoint(n, 0, x, y)) {
-            error = "drop: the editor window is gone";
-            return false;
-        }
-        std::error_code failure;
-        std::filesystem::path path = std::filesystem::absolute(step.text, failure);
-        if (failure) {
-            error = "drop: no absolute path for " + step.text;
-            return false;
-        }
-        input.move(at(0), at(1)); // a drag ends where the pointer is
-        if (!s.dnd->drop(path.lexically_normal().string(), x, y, *s.loop, error))
-            return false;
-        break;
-    }
-    case Kind::Shot: {
-        s.loop->settle();
-        int w = 0;
-        int h = 0;
-        if (!writeScreenshot(s.display, s.window, step.text, w, h, error))
-            return false;
-        s.report("shot " + step.text + " " + std::to_string(w) + " " + std::to_string(h));
+        tresult down = view->onKeyDown(character, virtualKey, modifiers);
+        report("viewkey down " + args + (down == kResultTrue ? " handled" : " ignored"));
+        tresult up = view ? view->onKeyUp(character, virtualKey, modifiers) : kResultFalse;
+        report("viewkey up " + args + (up == kResultTrue ? " handled" : " ignored"));
         return true;
     }
     case Kind::Resize: {
-        if (s.view->canResize() != kResultTrue) {
-            s.report("resize refused (canResize)");
+        if (view->canResize() != kResultTrue) {
+            report("resize refused (canResize)");
             return true;
         }
         ViewRect rect(0, 0, at(0), at(1));
-        s.view->checkSizeConstraint(&rect);
+        view->checkSizeConstraint(&rect);
         if (!validSize(rect)) {
             error = "resize: checkSizeConstraint gave " + std::to_string(rect.getWidth()) + "x" +
                     std::to_string(rect.getHeight());
             return false;
         }
-        s.applySize(rect.getWidth(), rect.getHeight());
-        s.view->onSize(&rect);
-        s.report("size " + std::to_string(s.width) + " " + std::to_string(s.height));
-        break;
+        applySize(rect.getWidth(), rect.getHeight());
+        view->onSize(&rect);
+        report("size " + std::to_string(width) + " " + std::to_string(height));
+        return true;
     }
     case Kind::Scale: {
-        FUnknownPtr<IPlugViewContentScaleSupport> scale(s.view);
+        FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
         if (!scale) {
-            s.report("scale unsupported");
+            report("scale unsupported");
             return true;
         }
         tresult result = scale->setContentScaleFactor(static_cast<float>(n[0]));
-        s.report("scale " + number(n[0]) + (result == kResultTrue ? " accepted" : " refused"));
-        break;
+        report("scale " + number(n[0]) + (result == kResultTrue ? " accepted" : " refused"));
+        return true;
     }
     case Kind::Reopen:
-        for (int i = 0; i < at(0); ++i) {
-            close();
-            if (!open(error))
-                return false;
-        }
-        return true;
+        owner->close();
+        return owner->open(error);
     case Kind::Set: {
-        Vst::IEditController* controller = s.plugin.controller();
+        Vst::IEditController* controller = plugin.controller();
         auto id = static_cast<Vst::ParamID>(n[0]);
         if (!controller || controller->setParamNormalized(id, n[1]) != kResultTrue) {
             error = "set: no parameter " + std::to_string(id);
             return false;
         }
-        s.report("set " + std::to_string(id) + " " + number(n[1]));
-        break;
+        report("set " + std::to_string(id) + " " + number(n[1]));
+        return true;
     }
     case Kind::Params: {
-        Vst::IEditController* controller = s.plugin.controller();
-        for (const ParameterDescription& p : s.plugin.parameters()) {
+        Vst::IEditController* controller = plugin.controller();
+        for (const ParameterDescription& p : plugin.parameters()) {
             double value = controller->getParamNormalized(p.id);
             Vst::String128 text{};
             controller->getParamStringByValue(p.id, value, text);
-            s.report("param " + std::to_string(p.id) + " " + number(value) + " \"" + toUtf8(text) + "\"");
+            report("param " + std::to_string(p.id) + " " + number(value) + " \"" + toUtf8(text) + "\"");
         }
         return true;
     }
+    default:
+        error = "\"" + step.source + "\" is not a step of the UI thread";
+        return false;
     }
-    // What the step caused is handled before the next one.
-    s.loop->settle();
-    return true;
+}
+
+bool EditorHost::runScript(const std::vector<EditorStep>& steps, std::string& error)
+{
+    State& s = *state_;
+    ScriptThread script({*s.loop, DisplayString(s.display), s.window, s.report,
+                         [&s](const EditorStep& step, std::string& why) { return s.uiStep(step, why); },
+                         [&s] { return s.viewOpen.load(); }});
+    std::atomic<bool> finished{false};
+    std::atomic<bool> back{false};
+    bool ok = false;
+    std::string failure;
+    std::thread thread([&] {
+        ok = script.connect(failure) && script.run(steps, failure);
+        finished = true;
+        if (!script.release([&] { return back.load(); })) {
+            // This thread cannot close a view that lives on the UI thread: end here.
+            if (!ok)
+                std::fprintf(stderr, "vst3host: %s\n", failure.c_str());
+            std::fprintf(stderr, "vst3host: the plug-in keeps the host's UI thread in a modal operation; giving up\n");
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(1);
+        }
+        script.disconnect();
+    });
+    s.loop->runUntil([&] { return finished.load(); }, std::chrono::hours(24 * 365));
+    back = true;
+    thread.join();
+    if (!ok)
+        error = failure;
+    return ok;
 }
 
 } // namespace vst3host

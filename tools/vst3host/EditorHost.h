@@ -1,8 +1,9 @@
 // The editor of a plug-in in a top-level X11 window, hosted as Linux VST3 hosts do: the view from
 // createView("editor") attached with "X11EmbedWindowID", an IPlugFrame that honours resizeView and
-// answers Linux::IRunLoop, the XEmbed handshake with the window the plug-in makes, and everything
-// on this one UI thread. Script steps inject input by XTest, drop files by XDND and take
-// screenshots. What happens is reported as lines (see the usage of the editor command).
+// answers Linux::IRunLoop, the XEmbed handshake with the window the plug-in makes, and every call
+// into the plug-in on this one UI thread. Script steps inject input by XTest, drop files by XDND
+// and take screenshots from a thread of their own (ScriptThread.h). What happens is reported as
+// lines (see the usage of the editor command).
 #pragma once
 
 #include "EditorScript.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vst3host {
 
@@ -39,8 +41,11 @@ public:
     void close();
     bool isOpen() const;
 
-    // One script step; false with error set when it cannot be done.
-    bool run(const EditorStep& step, std::string& error);
+    // Runs the script: its thread drives the editor while this thread runs the loop, and takes
+    // the steps that call the plug-in. False with error set at the first step that fails. When
+    // the plug-in keeps this thread in a modal wait past the script's end, even after Escape,
+    // the process ends (status 1): the view cannot be closed from another thread.
+    bool runScript(const std::vector<EditorStep>& steps, std::string& error);
 
     RunLoop& loop();
 

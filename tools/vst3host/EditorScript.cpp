@@ -42,6 +42,7 @@ bool integer(const std::string& text, double low, double high, double& value)
 }
 
 constexpr double kMaxCoordinate = 32767;
+constexpr double kDefaultMenuWait = 2000;
 
 bool parseButton(const std::string& text, unsigned& button)
 {
@@ -132,6 +133,7 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
         {"key", Kind::Key},         {"keydown", Kind::KeyDown}, {"keyup", Kind::KeyUp},   {"type", Kind::Type},
         {"viewkey", Kind::ViewKey}, {"drop", Kind::Drop},       {"shot", Kind::Shot},     {"resize", Kind::Resize},
         {"scale", Kind::Scale},     {"reopen", Kind::Reopen},   {"set", Kind::Set},       {"params", Kind::Params},
+        {"menu", Kind::Menu},
     };
 
     steps.clear();
@@ -264,6 +266,12 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
         case Kind::Params:
             if (!args.empty())
                 return fail("params takes nothing");
+            break;
+        case Kind::Menu:
+            if (args.empty())
+                step.numbers.push_back(kDefaultMenuWait);
+            else if (args.size() != 1 || !numbers(1, 1, 600000, true))
+                return fail("menu [MS]");
             break;
         }
         steps.push_back(std::move(step));

@@ -30,6 +30,7 @@ struct EditorStep {
         Reopen,  // reopen N: close and open the view N times
         Set,     // set ID VALUE: the host changes a parameter (normalized)
         Params,  // params: print every parameter's value
+        Menu,    // menu [MS]: wait for a popup window not reported before (default 2000 ms)
     };
     Kind kind = Kind::Wait;
     std::vector<double> numbers;

@@ -7,21 +7,31 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace vst3host {
 
 namespace {
 
-Display* gHostDisplay = nullptr;
+std::mutex gConnectionsMutex;
+std::vector<Display*> gHostDisplays;
 Report gReport;
-XErrorTrap* gTrap = nullptr;
+// Xlib calls the handler on the thread whose request failed: each thread has its own traps.
+thread_local XErrorTrap* gTrap = nullptr;
 XErrorHandler gPreviousHandler = nullptr;
+
+bool isHostConnection(Display* display)
+{
+    std::lock_guard<std::mutex> lock(gConnectionsMutex);
+    return std::find(gHostDisplays.begin(), gHostDisplays.end(), display) != gHostDisplays.end();
+}
 
 } // namespace
 
 int onXError(Display* display, XErrorEvent* event)
 {
-    if (display == gHostDisplay && gTrap) {
+    bool host = isHostConnection(display);
+    if (host && gTrap && gTrap->display_ == display) {
         gTrap->failed_ = true;
         return 0;
     }
@@ -30,7 +40,7 @@ int onXError(Display* display, XErrorEvent* event)
     char line[512];
     std::snprintf(line, sizeof line, "x-error %s (request %d.%d, resource 0x%lx) on the %s connection", text,
                   event->request_code, event->minor_code, event->resourceid,
-                  display == gHostDisplay ? "host's" : "plug-in's");
+                  host ? "host's" : "plug-in's");
     if (gReport)
         gReport(line);
     return 0;
@@ -38,7 +48,7 @@ int onXError(Display* display, XErrorEvent* event)
 
 void installXErrorHandler(Display* host, Report report)
 {
-    gHostDisplay = host;
+    addHostConnection(host);
     gReport = std::move(report);
     gPreviousHandler = XSetErrorHandler(onXError);
 }
@@ -47,8 +57,23 @@ void removeXErrorHandler()
 {
     XSetErrorHandler(gPreviousHandler);
     gPreviousHandler = nullptr;
-    gHostDisplay = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gConnectionsMutex);
+        gHostDisplays.clear();
+    }
     gReport = nullptr;
+}
+
+void addHostConnection(Display* display)
+{
+    std::lock_guard<std::mutex> lock(gConnectionsMutex);
+    gHostDisplays.push_back(display);
+}
+
+void removeHostConnection(Display* display)
+{
+    std::lock_guard<std::mutex> lock(gConnectionsMutex);
+    gHostDisplays.erase(std::remove(gHostDisplays.begin(), gHostDisplays.end(), display), gHostDisplays.end());
 }
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(gTrap)

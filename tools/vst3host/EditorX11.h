@@ -3,10 +3,10 @@
 #pragma once
 
 #include "EditorScript.h"
-#include "RunLoop.h"
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,9 +19,12 @@ using Report = std::function<void(const std::string&)>;
 
 // Xlib has one error handler per process, shared with the connections plug-ins open: errors on
 // another connection are reported as "x-error ..." lines (Xlib would end the process); errors on
-// the host's own connection are collected by the innermost XErrorTrap.
+// the host's own connections are collected by the innermost XErrorTrap of the failing thread.
 void installXErrorHandler(Display* host, Report report);
 void removeXErrorHandler();
+// Further connections of the host (the script thread's), between install and remove.
+void addHostConnection(Display* display);
+void removeHostConnection(Display* display);
 
 class XErrorTrap
 {
@@ -75,9 +78,12 @@ private:
     std::vector<unsigned> spare_;                 // key codes without keysyms, in order of use
 };
 
+// Handles the connection's events until done() holds or timeout passes; answers done().
+using EventWait = std::function<bool(const std::function<bool()>& done, std::chrono::milliseconds timeout)>;
+
 // A file dropped as an XDND (version 5) source: finds the XdndAware window under the point
 // (through XdndProxy), sends Enter, Position and Drop, answers the "text/uri-list" request and
-// waits for XdndStatus and XdndFinished, running the loop meanwhile.
+// waits for XdndStatus and XdndFinished, handling its connection's events meanwhile.
 class XdndSource
 {
 public:
@@ -90,7 +96,7 @@ public:
     bool handle(const XEvent& event);
     // Reports "drop no-target", "drop refused" or "drop finished accepted|refused ACTION"; false
     // with error set when the target does not answer in time.
-    bool drop(const std::string& path, int rootX, int rootY, RunLoop& loop, std::string& error);
+    bool drop(const std::string& path, int rootX, int rootY, const EventWait& wait, std::string& error);
 
 private:
     Window findTarget(int rootX, int rootY, int& version, Window& proxy);

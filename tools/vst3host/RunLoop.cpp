@@ -1,6 +1,8 @@
 #include "RunLoop.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +12,15 @@ namespace vst3host {
 namespace {
 // Waits stay short so that time-based conditions of runUntil are seen promptly.
 constexpr long long kLongestPoll = 10;
+
+int64_t nanosecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(RunLoop::Clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 RunLoop::RunLoop(std::function<void(const std::string&)> warn)
-    : thread_(std::this_thread::get_id()), warn_(std::move(warn))
+    : thread_(std::this_thread::get_id()), warn_(std::move(warn)), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     if (!warn_)
         warn_ = [](const std::string&) {};
@@ -22,6 +29,85 @@ RunLoop::RunLoop(std::function<void(const std::string&)> warn)
 RunLoop::~RunLoop()
 {
     clear();
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+}
+
+RunLoop::Callback::Callback(RunLoop& loop, bool counted) : loop_(loop), counted_(counted)
+{
+    if (loop_.callbackDepth_++ == 0)
+        loop_.busySince_.store(nanosecondsNow());
+    if (counted_)
+        ++loop_.activity_;
+}
+
+RunLoop::Callback::~Callback()
+{
+    if (counted_)
+        ++loop_.activity_;
+    if (--loop_.callbackDepth_ == 0)
+        loop_.busySince_.store(0);
+}
+
+void RunLoop::post(std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        tasks_.push_back(std::move(task));
+    }
+    uint64_t one = 1;
+    if (wakeFd_ >= 0 && ::write(wakeFd_, &one, sizeof one) < 0) {
+        // Full counter (cannot happen at this rate) or no eventfd: the loop's short polls still see the task.
+    }
+}
+
+bool RunLoop::runTasks()
+{
+    if (taskDepth_ > 0)
+        return false;
+    std::deque<std::function<void()>> due;
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        due.swap(tasks_);
+    }
+    uint64_t count = 0;
+    if (wakeFd_ >= 0 && ::read(wakeFd_, &count, sizeof count) < 0) {
+        // Nothing to read (EAGAIN): what was posted is in due already.
+    }
+    if (due.empty())
+        return false;
+    for (size_t i = 0; i < due.size(); ++i) {
+        ++taskDepth_;
+        {
+            Callback callback(*this, true);
+            due[i]();
+        }
+        --taskDepth_;
+    }
+    return true;
+}
+
+bool RunLoop::awaitCalm(std::chrono::milliseconds quiet, std::chrono::milliseconds blocked,
+                        std::chrono::milliseconds limit) const
+{
+    Clock::time_point start = Clock::now();
+    uint64_t seen = activity_.load();
+    Clock::time_point calm = start;
+    while (true) {
+        Clock::time_point now = Clock::now();
+        uint64_t activity = activity_.load();
+        if (activity != seen) {
+            seen = activity;
+            calm = now;
+        }
+        int64_t since = busySince_.load();
+        auto busyFor = std::chrono::nanoseconds(since == 0 ? 0 : nanosecondsNow() - since);
+        if (since == 0 ? now - calm >= quiet : busyFor >= blocked && now - calm >= 3 * quiet)
+            return true;
+        if (now - start >= limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool RunLoop::onLoopThread(const char* call)
@@ -68,6 +154,7 @@ tresult RunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterv
     auto interval = std::chrono::milliseconds(std::clamp<Linux::TimerInterval>(milliseconds, 1, 86400000));
     handler->addRef();
     timers_.push_back({nextSerial_++, handler, interval, Clock::now() + interval});
+    countTimers();
     return kResultTrue;
 }
 
@@ -81,6 +168,7 @@ tresult RunLoop::unregisterTimer(Linux::ITimerHandler* handler)
         return kResultFalse;
     std::vector<Timer> removed(gone, timers_.end());
     timers_.erase(gone, timers_.end());
+    countTimers();
     for (const Timer& t : removed)
         t.handler->release();
     return kResultTrue;
@@ -92,6 +180,7 @@ void RunLoop::clear()
     std::vector<Timer> timers;
     handlers.swap(handlers_);
     timers.swap(timers_);
+    countTimers();
     for (const Handler& h : handlers)
         h.handler->release();
     for (const Timer& t : timers)
@@ -117,8 +206,10 @@ bool RunLoop::timerRegistered(uint64_t serial) const
 
 void RunLoop::iterate(Clock::time_point deadline)
 {
+    if (runTasks())
+        return;
     if (hostPending_ && hostPending_()) {
-        ++activity_;
+        Callback callback(*this, true);
         hostDispatch_();
         return;
     }
@@ -136,6 +227,7 @@ void RunLoop::iterate(Clock::time_point deadline)
             }
         }
         ++timerTicks_;
+        Callback callback(*this, false);
         timer.handler->addRef();
         timer.handler->onTimer();
         timer.handler->release();
@@ -153,13 +245,16 @@ void RunLoop::iterate(Clock::time_point deadline)
         fds.push_back({hostFd_, POLLIN, 0});
     for (const Handler& h : polled)
         fds.push_back({h.fd, POLLIN, 0});
+    // While a task runs, the next ones wait for it: the wake descriptor stays out of the poll.
+    if (wakeFd_ >= 0 && taskDepth_ == 0)
+        fds.push_back({wakeFd_, POLLIN, 0});
     int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait, 0, kLongestPoll)));
     if (ready <= 0)
         return; // timeout, or EINTR: the caller loops
     size_t index = 0;
     if (hostFd_ >= 0) {
         if (fds[index].revents != 0 && hostDispatch_) {
-            ++activity_;
+            Callback callback(*this, true);
             hostDispatch_();
         }
         ++index;
@@ -176,7 +271,7 @@ void RunLoop::iterate(Clock::time_point deadline)
             h.handler->release();
             continue;
         }
-        ++activity_;
+        Callback callback(*this, true);
         h.handler->addRef();
         h.handler->onFDIsSet(h.fd);
         h.handler->release();
@@ -201,7 +296,7 @@ void RunLoop::runFor(std::chrono::milliseconds time)
 
 void RunLoop::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
 {
-    uint64_t seen = activity_;
+    uint64_t seen = activity_.load();
     Clock::time_point calm = Clock::now();
     runUntil(
         [&] {

@@ -1,13 +1,17 @@
 // The host's UI-thread loop as a Linux plug-in sees it through Linux::IRunLoop: poll over the file
 // descriptors plug-ins register and the host's own X connection, and the plug-ins' timers. Every
-// callback runs on the thread that made the loop, inside run calls.
+// callback runs on the thread that made the loop, inside run calls. Other threads may post tasks
+// to it and watch how busy it is (post, awaitCalm).
 #pragma once
 
 #include "pluginterfaces/gui/iplugview.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,10 +50,21 @@ public:
     void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(40),
                 std::chrono::milliseconds limit = std::chrono::seconds(2));
 
-    // Timer callbacks made so far.
-    uint64_t timerTicks() const { return timerTicks_; }
+    // Any thread: task runs on the loop's thread, in the order posted, from a run call that is not
+    // itself inside a task (a task that runs the loop does not see the next one start).
+    void post(std::function<void()> task);
+    // Another thread than the loop's: waits until no descriptor or task has been dispatched for
+    // quiet and no callback runs, or, when one callback has run for blocked (a plug-in sitting in
+    // a modal wait inside it, handling events there), until nothing was dispatched for three
+    // times quiet. False when limit passes first.
+    bool awaitCalm(std::chrono::milliseconds quiet, std::chrono::milliseconds blocked,
+                   std::chrono::milliseconds limit) const;
+
+    // Timer callbacks made so far (any thread).
+    uint64_t timerTicks() const { return timerTicks_.load(); }
     size_t handlerCount() const { return handlers_.size(); }
-    size_t timerCount() const { return timers_.size(); }
+    // Any thread.
+    size_t timerCount() const { return timerCount_.load(); }
     // Drops (and releases) every registration left.
     void clear();
 
@@ -66,8 +81,25 @@ private:
         Clock::time_point due;
     };
 
+    // Marks a callback under way, for awaitCalm; counted is a dispatch (timers are not: they tick
+    // on their own).
+    class Callback
+    {
+    public:
+        Callback(RunLoop& loop, bool counted);
+        ~Callback();
+        Callback(const Callback&) = delete;
+        Callback& operator=(const Callback&) = delete;
+
+    private:
+        RunLoop& loop_;
+        bool counted_;
+    };
+
     bool onLoopThread(const char* call);
     void iterate(Clock::time_point deadline);
+    bool runTasks();
+    void countTimers() { timerCount_.store(timers_.size()); }
     bool handlerRegistered(uint64_t serial) const;
     bool timerRegistered(uint64_t serial) const;
 
@@ -76,8 +108,17 @@ private:
     std::vector<Handler> handlers_;
     std::vector<Timer> timers_;
     uint64_t nextSerial_ = 1;
-    uint64_t timerTicks_ = 0;
-    uint64_t activity_ = 0; // descriptor dispatches, for settle
+    std::atomic<uint64_t> timerTicks_{0};
+    std::atomic<size_t> timerCount_{0};
+    // Starts and ends of descriptor dispatches and tasks, for settle and awaitCalm.
+    std::atomic<uint64_t> activity_{0};
+    // Since when (steady clock, ns) the outermost callback runs; 0 when none does.
+    std::atomic<int64_t> busySince_{0};
+    int callbackDepth_ = 0;
+    int taskDepth_ = 0;
+    int wakeFd_ = -1; // an eventfd: readable while tasks wait
+    std::mutex tasksMutex_;
+    std::deque<std::function<void()>> tasks_;
     int hostFd_ = -1;
     std::function<bool()> hostPending_;
     std::function<void()> hostDispatch_;

@@ -187,7 +187,7 @@ void XdndSource::send(Window to, Window target, Atom type, long l1, long l2, lon
     XSendEvent(display_, to, False, NoEventMask, &event);
 }
 
-bool XdndSource::drop(const std::string& path, int rootX, int rootY, RunLoop& loop, std::string& error)
+bool XdndSource::drop(const std::string& path, int rootX, int rootY, const EventWait& wait, std::string& error)
 {
     int version = 0;
     Window proxy = None;
@@ -219,7 +219,7 @@ bool XdndSource::drop(const std::string& path, int rootX, int rootY, RunLoop& lo
     send(to, target, position_, 0, (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF), static_cast<long>(time),
          static_cast<long>(copy_));
     XFlush(display_);
-    if (!loop.runUntil([&] { return statusSeen_; }, kStatusTimeout)) {
+    if (!wait([&] { return statusSeen_; }, kStatusTimeout)) {
         send(to, target, leave_, 0, 0, 0, 0);
         active_ = false;
         error = "drop: no XdndStatus from the target";
@@ -235,7 +235,7 @@ bool XdndSource::drop(const std::string& path, int rootX, int rootY, RunLoop& lo
     report_("drop status accept " + atomName(action_));
     send(to, target, drop_, 0, static_cast<long>(time), 0, 0);
     XFlush(display_);
-    bool finished = loop.runUntil([&] { return finishedSeen_; }, kFinishTimeout);
+    bool finished = wait([&] { return finishedSeen_; }, kFinishTimeout);
     active_ = false;
     if (!finished) {
         error = "drop: no XdndFinished from the target";

@@ -38,7 +38,11 @@ const char* const kUsage =
     "      click X Y [BUTTON] | drag X1 Y1 X2 Y2 [BUTTON] | wheel X Y N (N>0 up)\n"
     "      key COMBO | keydown COMBO | keyup COMBO | type TEXT | viewkey COMBO (onKeyDown/onKeyUp)\n"
     "      drop PATH X Y | shot FILE.png | resize W H | scale FACTOR | reopen N | set ID VALUE | params\n"
+    "      menu [MS] (wait up to MS, default 2000, for a popup window not reported before; prints its place)\n"
     "      BUTTON: left, middle, right; COMBO: an X keysym name with ctrl+ shift+ alt+ super+ before it\n"
+    "      input, drops, shots, waits and menu run on a thread of their own while the UI thread runs\n"
+    "      the plug-in (also inside its modal menus and dialogs); the other steps fail when the UI\n"
+    "      thread does not take them within 3 s\n"
     "  --run-loop off          the editor's frame offers no Linux::IRunLoop\n";
 
 struct Options {
@@ -307,12 +311,9 @@ int editorCommand(const Module& module, const Options& options)
             std::fprintf(stderr, "vst3host: %s\n", error.c_str());
             return 1;
         }
-        for (const EditorStep& step : steps) {
-            if (!host->run(step, error)) {
-                std::fprintf(stderr, "vst3host: %s\n", error.c_str());
-                status = 1;
-                break;
-            }
+        if (!host->runScript(steps, error)) {
+            std::fprintf(stderr, "vst3host: %s\n", error.c_str());
+            status = 1;
         }
     }
     plugin->componentHandler().setListener({}, {});

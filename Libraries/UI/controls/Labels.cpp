@@ -366,7 +366,8 @@ nToolTips::nToolTips(const CRect& size, int32_t t, const TrueTypeFont* font, uin
     bool framed)
     : CStaticTextLabel(size, "Tooltips", font, 0, largeFontSize.load(), 0, 0, textColour),
       boxColour(boxColour),
-      framed(framed)
+      framed(framed),
+      textColour(textColour)
 {
     tag = t;
 }
@@ -377,6 +378,7 @@ nToolTips::nToolTips(const nToolTips& other)
       helpAlignment(other.helpAlignment.load()),
       framed(other.framed),
       icon(other.icon.load()),
+      textColour(other.textColour.load()),
       help(other.getHelpText())
 {
 }
@@ -407,6 +409,12 @@ std::string nToolTips::getHelpText() const
 void nToolTips::setHelpAlignment(int a)
 {
     helpAlignment.store(a);
+    setDirty(true);
+}
+
+void nToolTips::setTextColour(uint32_t c)
+{
+    textColour.store(c);
     setDirty(true);
 }
 
@@ -441,10 +449,11 @@ void nToolTips::draw(CDrawContext* context)
         mark.top -= 1;
         controlDrawText(context, mark, font, kInfoGlyph, 1, true, 12, 0, 0x151A1Eu, &glyphImage, 0, kDefaultGlowColour);
         const CRect helpRect(glyphRect.right + 8, glyphRect.top - 1, size.right - 5, glyphRect.bottom - 2);
-        controlDrawText(context, helpRect, font, shown.c_str(), 0, true, float(textSize), 0, colour, &helpImage, 0,
-            kDefaultGlowColour);
+        controlDrawText(context, helpRect, font, shown.c_str(), 0, true, float(textSize), 0, textColour.load(), &helpImage,
+            0, kDefaultGlowColour);
     } else {
-        controlDrawText(context, textRect, font, shown.c_str(), helpAlignment.load(), true, float(textSize), 0, colour,
+        controlDrawText(context, textRect, font, shown.c_str(), helpAlignment.load(), true, float(textSize), 0,
+            textColour.load(),
             &helpImage, 0, kDefaultGlowColour);
     }
     setDirty(false);

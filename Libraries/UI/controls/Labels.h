@@ -140,6 +140,9 @@ public:
     void setHelpAlignment(int alignment);
     // The info glyph before the text (on at start).
     void setShowIcon(bool on);
+    // The help text's colour (0xAARRGGBB) from the next draw on; any thread.
+    void setTextColour(uint32_t colour);
+    uint32_t getTextColour() const { return textColour.load(); }
 
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* className) const override;
@@ -156,6 +159,7 @@ protected:
     std::atomic<int> helpAlignment{0};
     bool framed;
     std::atomic<bool> icon{true};
+    std::atomic<uint32_t> textColour;
     mutable std::mutex helpMutex;
     std::string help;
 };

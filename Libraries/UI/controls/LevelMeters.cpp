@@ -869,3 +869,91 @@ bool ReleaseLED::isTypeOf(const char* className) const
 {
     return named(className, "ReleaseLED") || CControl::isTypeOf(className);
 }
+
+// ---- loudnessMeterView -----------------------------------------------------------------------
+
+loudnessMeterView::loudnessMeterView(const CRect& size, const TrueTypeFont* font, const char* unitText)
+    : CStaticTextLabel(size, "", font, kTextAlignLeft, 16, 0, 0, 0x294D65u), unit(unitText ? unitText : "")
+{
+}
+
+loudnessMeterView::~loudnessMeterView()
+{
+    releaseTextImage(&unitImage);
+}
+
+void loudnessMeterView::setValue(float v)
+{
+    CControl::setValue(v);
+    setDirty(true);
+}
+
+void loudnessMeterView::setUnit(const char* text)
+{
+    {
+        std::lock_guard<std::mutex> lock(unitMutex);
+        unit = text ? text : "";
+    }
+    setDirty(true);
+}
+
+std::string loudnessMeterView::getUnit() const
+{
+    std::lock_guard<std::mutex> lock(unitMutex);
+    return unit;
+}
+
+bool loudnessMeterView::isLoudnessUnit(const std::string& u)
+{
+    return u == "LUFS" || u == "LKFS";
+}
+
+uint32_t loudnessMeterView::numberColour(float value, const std::string& u)
+{
+    if (u.empty())
+        return 0x294D65u;
+    if (!isLoudnessUnit(u))
+        return 0x848484u;
+    // Hue from loud (0: red) to quiet (-80 and below: the far end of the wheel), full value.
+    const double h = std::isnan(value) ? 1.0 : std::clamp(double(value) / -80.0, 0.0, 1.0) * 300.0;
+    const double s = 0.6, v = 0.85;
+    const double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2.0) - 1)), m = v - c;
+    double r = 0, g = 0, b = 0;
+    switch (int(h / 60.0) % 6) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+    }
+    auto byte = [](double channel) { return uint32_t(std::lround(std::clamp(channel, 0.0, 1.0) * 255)); };
+    return 0xFF000000u | byte(r + m) << 16 | byte(g + m) << 8 | byte(b + m);
+}
+
+void loudnessMeterView::draw(CDrawContext* context)
+{
+    if (!context || size.width() <= 0 || size.height() <= 0) {
+        setDirty(false);
+        return;
+    }
+    const std::string u = getUnit();
+    const float v = getValue();
+    char number[32];
+    if (std::isfinite(v))
+        std::snprintf(number, sizeof number, "%.1f", double(v));
+    else
+        std::snprintf(number, sizeof number, "-inf");
+    const float numberSize = isLoudnessUnit(u) ? 16.f : 12.f;
+    const float w = controlDrawText(context, size, font, number, kTextAlignLeft, true, numberSize, 0,
+        numberColour(v, u), &image, 0, kDefaultGlowColour);
+    if (!u.empty())
+        controlDrawText(context, CRect(size.left + w + 4, size.top, size.right, size.bottom), font, u.c_str(),
+            kTextAlignLeft, true, 12, 0, 0x414141u, &unitImage, 0, kDefaultGlowColour);
+    setDirty(false);
+}
+
+bool loudnessMeterView::isTypeOf(const char* className) const
+{
+    return named(className, "loudnessMeterView") || CStaticTextLabel::isTypeOf(className);
+}

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CControl.h"
+#include "Labels.h"
 #include "PixelFont.h"
 
 class CDIB;
@@ -202,4 +203,28 @@ public:
 protected:
     const TrueTypeFont* font;
     CDIB* image = nullptr;
+};
+
+// A loudness reading: a number, a space and a unit. With "LUFS" or "LKFS" the number is coloured
+// by loudness (its hue runs with the value over 0 to -80) at size 16; other units at size 12.
+class loudnessMeterView : public CStaticTextLabel {
+public:
+    loudnessMeterView(const CRect& size, const TrueTypeFont* font, const char* unit);
+    ~loudnessMeterView() override;
+
+    // The loudness in its unit (written where the meter is fed, read while drawing).
+    void setValue(float value) override;
+    void setUnit(const char* unit);
+    std::string getUnit() const;
+    // The number's colour (0xAARRGGBB) for a loudness in a unit.
+    static uint32_t numberColour(float value, const std::string& unit);
+    static bool isLoudnessUnit(const std::string& unit);
+
+    void draw(CDrawContext* context) override;
+    bool isTypeOf(const char* className) const override;
+
+protected:
+    mutable std::mutex unitMutex;
+    std::string unit;
+    CDIB* unitImage = nullptr;
 };

@@ -16,9 +16,11 @@
 #include "Faders.h"
 #include "FileHelpers.h"
 #include "Menus.h"
+#include "NameTexts.h"
 #include "ParamCurve.h"
 #include "PlatformDialogs.h"
 #include "StaticTextLabelCache.h"
+#include "StrokedButtons.h"
 #include "VGEditor.h"
 #include "ValueText.h"
 
@@ -90,6 +92,16 @@ std::string rowLabelText(VGEditor* editor, int32_t tag, const char* labelText)
         plugcore::toUpperInPlace(name);
     }
     return std::string(name) + kColonText;
+}
+
+CTextValueButton* plainOnOffButton(const CRect& rect, CControlListener* listener, int32_t tag, const TrueTypeFont* font,
+    const char* text)
+{
+    std::string off, on;
+    bool hasOn = false;
+    buttonTexts(text, off, on, hasOn);
+    return new CTextValueButton(rect, listener, tag, off.c_str(), hasOn ? on.c_str() : nullptr, font, false, 0,
+        kTextAlignLeft, kValueColour, false, false, 0x4a4a4au);
 }
 
 CTTText* asValueText(CView* view)
@@ -167,14 +179,41 @@ nZebControlText::nZebControlText(const CRect& size, CControlListener* listener, 
         editorView = new CTTText(e, listener, tag, editor, font, 1, 0.1, step, kTextAlignLeft, fontSize,
             int(kValueColour), flag, int((type & 0xff) == kValueTextUnit ? kUnitColour : kValueColour), count, true);
         break;
-    case kOnOffButton: {
-        std::string off, on;
-        bool hasOn = false;
-        buttonTexts(text, off, on, hasOn);
-        editorView = new CTextValueButton(e, listener, tag, off.c_str(), hasOn ? on.c_str() : nullptr, font, false, 0,
-            kTextAlignLeft, kValueColour, false, false, 0x4a4a4au);
+    case kNameText:
+        editorView = new CNameTTText(e, listener, tag, editor, font, 1, 0.1, step, kTextAlignLeft, fontSize,
+            int(kValueColour), flag, int(kValueColour), count, false);
+        break;
+    case kOnOffButton:
+        editorView = plainOnOffButton(e, listener, tag, font, text);
+        break;
+    case kStrokedButton:
+        // Without a text: the plain OFF/ON button.
+        if (!text) {
+            editorView = plainOnOffButton(e, listener, tag, font, text);
+        } else {
+            std::string off, on;
+            bool hasOn = false;
+            buttonTexts(text, off, on, hasOn);
+            auto* button = new nStrokedTextValueButton(e, listener, tag, off.c_str(), hasOn ? on.c_str() : nullptr,
+                font, false, 0, kTextAlignCentre, kStripNormalText, true, false, kUnitColour);
+            button->setStrokeStyle(3, kStripCell, kStripCell, 0, e, fontSize, nStrokedTextValueButton::kNoHighlight);
+            editorView = button;
+        }
+        break;
+    case kDynamicMenu: {
+        auto* menu = new DynamicMenu(e, listener, tag, buildMenuTag, editor, font, kTextAlignLeft, fontSize,
+            kValueColour);
+        // Shown as a plain text: a click still asks for the menu and the wheel still steps once unlocked.
+        menu->setDisabled(true);
+        editorView = menu;
         break;
     }
+    case kDualText:
+        editorView = new nDualCTTText(e, listener, tag, buildMenuTag, parent, editor, font, text);
+        break;
+    case kMultiLineText:
+        editorView = new CMultiLineNameTTText(e, listener, tag, editor, font, kTextAlignLeft, fontSize, count);
+        break;
     case kMenu:
     case kMenuWithTriangle: {
         const int32_t style = type < 0x10000 ? 0x8000 : int32_t(uint32_t(type) >> 16);
@@ -204,7 +243,6 @@ nZebControlText::nZebControlText(const CRect& size, CControlListener* listener, 
         // 5, 8 and unknown types: the label alone.
         break;
     }
-    (void)buildMenuTag;
 }
 
 nZebControlText::~nZebControlText()
@@ -339,17 +377,21 @@ nZebDualControlText::nZebDualControlText(const CRect& size, CControlListener* li
     label = new ZebRowLabel(CRect(0, 0, h, nZebControlText::kRowHeight), labelString.c_str(), font, kTextAlignRight,
         textSize, kLabelColour);
 
-    auto valueText = [&](const CRect& r, int32_t t) {
+    const bool snapping = snapTag != -1;
+    auto valueText = [&](const CRect& r, int32_t t, int32_t snap) -> CTTText* {
+        if (snapping)
+            return new nSnappedTTText(r, listener, t, editor, font, 1, 0.1, step, kTextAlignCentre, textSize,
+                int(kValueColour), flag, int(kUnitColour), count, false, snap);
         return new CTTText(r, listener, t, editor, font, 1, 0.1, step, kTextAlignCentre, textSize, int(kValueColour),
             flag, int(kUnitColour), count, false);
     };
-    (void)snapTag;
-    first = valueText(CRect(h + 6, 0, h + 43, 20), tag);
+    first = valueText(CRect(h + 6, 0, h + 43, 20), tag, snapTag);
     if (linkTag != -1)
         linkButton = new nLinkIconButton(CRect(h + 43, 0, h + 61, 20), listener, linkTag, font, kValueColour,
             kLabelColour);
-    if (!single)
-        second = valueText(CRect(h + 61, 0, h + 97, 20), tag + 1);
+    // Single leaves the second text out only when not snapping.
+    if (snapping || !single)
+        second = valueText(CRect(h + 61, 0, h + 97, 20), tag + 1, snapTag + 1);
 }
 
 nZebDualControlText::~nZebDualControlText()

@@ -9,6 +9,7 @@
 #include "Buttons.h"
 #include "CDIB.h"
 #include "CFrame.h"
+#include "ControlBlocks.h"
 #include "ControlSettings.h"
 #include "Faders.h"
 #include "Labels.h"
@@ -16,12 +17,14 @@
 #include "LevelMeters.h"
 #include "MarkerLine.h"
 #include "MidiPortSelect.h"
+#include "NameTexts.h"
 #include "Panels.h"
 #include "ParamNameRegistry.h"
 #include "PlatformDialogs.h"
 #include "Plug.h"
 #include "ScrollBox.h"
 #include "SetupWindow.h"
+#include "StrokedButtons.h"
 #include "TextDrawer.h"
 #include "TiledControls.h"
 #include "ValueText.h"
@@ -160,6 +163,38 @@ CView* optionMenuWithEntries(COptionMenu* menu, const char* entries)
     return menu;
 }
 
+CView* strokedButton(Element& e, int fontSize)
+{
+    auto* button = new nStrokedTextValueButton(e.rect, e.listener, e.tag, e.text("text"), e.text("text2"), e.font,
+        false, e.integer("align"), e.integer("aligntype") + 1, kValueColour, e.flag("dualcolour"), e.flag("toggleoff"),
+        0xffccccccu);
+    button->setStrokeStyle(e.integer("sides"), e.drawingColour("stroke"), e.drawingColour("fill"), e.integer("voff"),
+        e.rect, fontSize,
+        e.integer("highlight") != 0 ? nStrokedTextValueButton::kBarAtBottom : nStrokedTextValueButton::kNoHighlight);
+    return button;
+}
+
+CView* dynamicMenu(Element& e, int fontSize, uint32_t colour, uint32_t triangleColour)
+{
+    auto* menu = new DynamicMenu(e.rect, e.listener, e.tag, e.tagName("buildMenuTag"), &e.editor, e.font,
+        e.integer("align"), fontSize, colour);
+    if (e.flag("showTriangle"))
+        menu->setTriangle(true, triangleColour);
+    return menu;
+}
+
+CView* caliper(Element& e, bool tinted)
+{
+    Plug* plug = e.plug();
+    const float atZero = plug ? plug->normalizedToPlain(e.tag, 0) : 0;
+    const float atOne = plug ? plug->normalizedToPlain(e.tag, 1) : 0;
+    if (tinted)
+        return new TintableCaliperSlider(e.rect, e.listener, e.tag, &e.editor, e.font, atZero, atOne,
+            e.integer("rtl") != 0, e.text("label"), e.tagName("zoomtag"), kVerticalFromBottom, false, 0x956f4b);
+    return new CaliperSlider(e.rect, e.listener, e.tag, &e.editor, e.font, atZero, atOne, e.integer("rtl") != 0,
+        e.text("label"), e.tagName("zoomtag"), kVerticalFromBottom, false);
+}
+
 using Builder = CView* (*)(Element&);
 struct Row {
     const char* name;
@@ -168,9 +203,27 @@ struct Row {
 
 // Every recognised element name, in matching order.
 const Row kRows[] = {
+    {"ControlBlock",
+        [](Element& e) -> CView* {
+            auto* block = new ControlBlock(e.rect, e.listener, e.tag, e.frame, &e.editor, 3.0f, e.step(), e.font,
+                e.text("label"), e.integer("setup") * 4, e.text("text"), false, large(), e.steps());
+            if (const char* markers = e.text("markers"))
+                block->setMarkers(markers);
+            return block;
+        }},
     {"ControlText",
         [](Element& e) {
             return controlText(e, e.step(), e.integer("unit"), nullptr, e.integer("toggleoff") != 0, e.steps(), -1,
+                medium());
+        }},
+    {"ControlNameText",
+        [](Element& e) {
+            return controlText(e, e.step(), nZebControlText::kNameText, nullptr, e.integer("toggleoff") != 0,
+                e.steps(), -1, medium());
+        }},
+    {"MultiLineControlNameText",
+        [](Element& e) {
+            return controlText(e, 0, nZebControlText::kMultiLineText, nullptr, false, e.integer("lines"), -1,
                 medium());
         }},
     {"ControlButton",
@@ -184,12 +237,33 @@ const Row kRows[] = {
                 (e.flag("showTriangle") ? nZebControlText::kMenuWithTriangle : nZebControlText::kMenu);
             return controlText(e, e.step(), type, e.text("text"), false, e.steps(), -1, e.size("fontsize", medium()));
         }},
+    {"DynamicControlMenu",
+        [](Element& e) {
+            return controlText(e, e.step(), nZebControlText::kDynamicMenu, e.text("text"), false, e.steps(),
+                e.tagName("buildMenuTag"), medium());
+        }},
     {"DualControlText", [](Element& e) { return dualText(e, -1, e.integer("toggleoff") != 0, -1, false); }},
+    {"LinkedControlText",
+        [](Element& e) {
+            return dualText(e, e.tagName("linktag"), e.integer("toggleoff") != 0, -1, e.flag("single"));
+        }},
+    {"SnappedLinkedControlText",
+        [](Element& e) {
+            return dualText(e, e.tagName("linktag"), e.integer("toggleoff") != 0, e.tagName("snaptag"), false);
+        }},
     {"ControlFader",
         [](Element& e) {
             return controlText(e, e.step(),
                 e.flag("bipolar") ? nZebControlText::kBipolarLineFader : nZebControlText::kLineFader, nullptr, false,
                 e.steps(), -1, medium());
+        }},
+    {"FilterControlBlock",
+        [](Element& e) -> CView* {
+            return new FilterControlBlock(e.rect, e.listener, e.tag, e.frame, &e.editor, 0, e.font, 0);
+        }},
+    {"FilterControlBlock2",
+        [](Element& e) -> CView* {
+            return new FilterControlBlock2(e.rect, e.listener, e.tag, e.frame, &e.editor, e.font);
         }},
     {"CTextValueButton", [](Element& e) { return textValueButton(e, true); }},
     {"CTextValueButton2", [](Element& e) { return textValueButton(e, false); }},
@@ -198,6 +272,9 @@ const Row kRows[] = {
             return new CTextValueButton(e.rect, e.listener, e.tag, " ", " ", e.font, false, 0, kTextAlignCentre,
                 kValueColour, false, true, 0x4a4a4au);
         }},
+    {"nStrokedTextValueButton", [](Element& e) { return strokedButton(e, e.integer("fontsize")); }},
+    {"nStrokedTextValueButtonFS1", [](Element& e) { return strokedButton(e, large()); }},
+    {"nStrokedTextValueButtonFS2", [](Element& e) { return strokedButton(e, medium()); }},
     {"ZebSelectorButtonStripFS1",
         [](Element& e) -> CView* {
             return new ZebSelectorButtonStrip(e.rect, e.listener, e.tag, e.integer("numButtons"), e.text("text"), 0,
@@ -207,6 +284,14 @@ const Row kRows[] = {
         [](Element& e) -> CView* {
             return new ZebSelectorButtonStrip(e.rect, e.listener, e.tag, e.integer("numButtons"), e.text("text"), 0,
                 e.font, 0xffccccccu, kValueColour, 0xff0b1720u, e.flag("highlightTop") ? 1 : 0, medium(), 0xff0b1720u);
+        }},
+    {"nBypassButton",
+        [](Element& e) -> CView* {
+            // The bypass glyph U+0104 of the icon font.
+            auto* button = new nBypassButton(e.rect, e.listener, e.tag, "\xC4\x84", nullptr, e.font, false, 0,
+                kTextAlignCentre, 0xc7c7c7u, true, false, 0xc7c7c7u);
+            button->setBypassColours(0xff134816u, 0xff131348u, 18);
+            return button;
         }},
     {"CTextValueKickButton",
         [](Element& e) -> CView* {
@@ -232,12 +317,25 @@ const Row kRows[] = {
             text->setHideUnit(true);
             return text;
         }},
+    {"TextParam",
+        [](Element& e) -> CView* {
+            return new CNameTTText(e.rect, e.listener, e.tag, &e.editor, e.font, 1, 0.1, 0, e.integer("align"),
+                medium(), int(kValueColour), false, 0x2e6288, 0, true);
+        }},
     {"nOptionMenu",
         [](Element& e) -> CView* {
             return optionMenuWithEntries(new nOptionMenu(e.rect, e.listener, e.tag, e.font, e.integer("align"),
                                              float(medium()), kValueColour, 0x8000, nullptr, 0x8b3a0fu, 0x5785a6u,
                                              false),
                 e.text("text"));
+        }},
+    {"DynamicMenu", [](Element& e) { return dynamicMenu(e, medium(), kValueColour, kOrangeColour); }},
+    {"DynamicHeaderMenu", [](Element& e) { return dynamicMenu(e, large(), kOrangeColour, kValueColour); }},
+    {"DragButton",
+        [](Element& e) -> CView* {
+            return new nDragButton(e.rect, e.listener, e.tag, e.font, e.text("text"), float(e.size("fontsize", large())),
+                kValueColour, 3, e.drawingColour("stroke"), e.drawingColour("fill"), e.integer("voff"), 0x26282bu,
+                &e.editor);
         }},
     {"nSCListenSelector", [](Element& e) -> CView* { return new nSCListenSelector(e.rect, e.listener, e.tag, e.font); }},
     {"nFader",
@@ -298,6 +396,19 @@ const Row kRows[] = {
                 float(e.size("fontsize", medium())), e.textColour("col"), e.textColour("offcol", kGreyColour),
                 kTextAlignCentre);
         }},
+    {"nTTLabelledKickButton",
+        [](Element& e) -> CView* {
+            auto* button = new nTTLabelledKickButton(e.rect, e.listener, e.tag, e.font, e.text("text"), float(large()),
+                kValueColour, 0x808080u, kTextAlignCentre);
+            button->setLabel(e.text("label"), float(medium()), kBlueColour);
+            return button;
+        }},
+    {"nStrokedTTKickButton",
+        [](Element& e) -> CView* {
+            return new nStrokedTTKickButton(e.rect, e.listener, e.tag, e.font, e.text("text"),
+                float(e.size("fontsize", large())), e.textColour("textcol", kValueColour), 3, e.drawingColour("stroke"),
+                e.drawingColour("fill"), e.integer("voff"), 0x26282bu, e.tagName("rcTag"), e.flag("sendValOnClick"));
+        }},
     {"tiledButton",
         [](Element& e) -> CView* {
             return new tiledButton(e.rect, e.listener, e.tag, e.bitmap("background"), e.font, e.text("text"),
@@ -356,6 +467,8 @@ const Row kRows[] = {
         [](Element& e) -> CView* {
             return new MuteButton(e.rect, e.listener, e.tag, e.text("text"), e.font, nullptr, kTextAlignCentre, 10);
         }},
+    {"CaliperSlider", [](Element& e) { return caliper(e, false); }},
+    {"TintableCaliperSlider", [](Element& e) { return caliper(e, true); }},
     {"CMeterText",
         [](Element& e) -> CView* { return new CMeterText(e.rect, e.tag, VGEditor::getDIB(kPixelFontBitmap)); }},
     {"CVU", [](Element& e) { return meter(e, 0, false); }},
@@ -381,6 +494,19 @@ const Row kRows[] = {
         [](Element& e) -> CView* {
             auto* view = new nToolTips(e.rect, e.tag, e.font, kGreyColour, kGreyColour, false);
             e.editor.setTooltipTextView(view);
+            return view;
+        }},
+    {"MouseoverTooltip",
+        [](Element& e) -> CView* {
+            auto* view = new MouseoverTooltip(e.rect, e.listener, -1, &e.editor, VGEditor::getFont(kTooltipFontName),
+                kTextAlignLeft, medium(), 2);
+            e.editor.setMouseoverTooltipView(view);
+            return view;
+        }},
+    {"SliderTooltip",
+        [](Element& e) -> CView* {
+            auto* view = new SliderTooltip(e.rect, e.listener, -1, &e.editor, VGEditor::getFont(kTooltipFontName));
+            e.editor.setSliderTooltipView(view);
             return view;
         }},
     {"nRoundFrame",

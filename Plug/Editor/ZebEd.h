@@ -20,6 +20,7 @@
 
 #include "AtomicFloat.h"
 #include "PlugEditorLink.h"
+#include "StrokedButtons.h"
 #include "VGEditor.h"
 
 class CPresetSubMenu;
@@ -29,7 +30,8 @@ class Plug;
 class nCanMIDILearn;
 class nCanMouseoverTooltip;
 
-class ZebEd : public VGEditor, public PlugEditorLink {
+// The editor is the drag data source of the layout's drag buttons; it offers nothing to drag.
+class ZebEd : public VGEditor, public PlugEditorLink, public DropDataSource {
 public:
     // The editor's GUI tags (the tag-name registry names them the same).
     enum GuiTag : int32_t {

@@ -691,8 +691,10 @@ void ZebEd::refreshLayout()
     onPresetChanged();
 
     if (plug) {
+        // Preference rows keep the defaults of their items; the plug knows none for them.
         for (size_t i = 0; i < controls.size() && i < tags.size(); ++i)
-            controls[i]->setDefaultValue(plug->getParameterDefault(tags[i]));
+            if (!isPreferenceTag(tags[i]))
+                controls[i]->setDefaultValue(plug->getParameterDefault(tags[i]));
         for (VstInt32 index = 0; index < plug->getNumParams(); ++index)
             setParameter(index, plug->getParameter(index));
         setParameter(kGUIMode, float(uiMode));

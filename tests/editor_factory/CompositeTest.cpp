@@ -7,6 +7,8 @@
 #include "FactoryFixture.h"
 #include "Faders.h"
 #include "Menus.h"
+#include "NameTexts.h"
+#include "StrokedButtons.h"
 #include "Peek.h"
 #include "ValueText.h"
 #include "ZebComposite.h"
@@ -22,10 +24,11 @@ protected:
     CompositeTest() { open(); }
 
     nZebControlText* row(int32_t type, const char* text = nullptr, int count = 0, float colon = 0,
-        const CRect& rect = CRect(0, 0, 200, 20), const char* label = "Level", int32_t tag = Plug::kSynthVolume)
+        const CRect& rect = CRect(0, 0, 200, 20), const char* label = "Level", int32_t tag = Plug::kSynthVolume,
+        int32_t buildMenuTag = 526)
     {
         auto* composite = new nZebControlText(rect, &listener, tag, frame(), editor, 0.25f, colon, boldFont(), label,
-            type, text, true, count, -1, -1, 14);
+            type, text, true, count, buildMenuTag, -1, 14);
         frame()->addView(composite);
         return composite;
     }
@@ -60,6 +63,12 @@ TEST_F(CompositeTest, EachTypeBuildsItsEditorInItsPlace)
     const Case cases[] = {
         {"value text", 0, nullptr, 4, exactly<CTTText>, e},
         {"value text with unit", 1, nullptr, 4, exactly<CTTText>, e},
+        {"name text", 4, nullptr, 4, exactly<CNameTTText>, e},
+        {"dynamic menu", 6, nullptr, 0, exactly<DynamicMenu>, e},
+        {"dual text", 7, " : ", 0, exactly<nDualCTTText>, e},
+        {"multi-line text", 9, nullptr, 3, exactly<CMultiLineNameTTText>, CRect(106, 0, 200, 60)},
+        {"stroked button", 15, "Off\\nOn", 0, exactly<nStrokedTextValueButton>, e},
+        {"stroked type without a text", 15, nullptr, 0, exactly<CTextValueButton>, e},
         {"on/off button", 2, nullptr, 0, exactly<CTextValueButton>, e},
         {"menu", 3, "A\\nB", 0, exactly<nOptionMenu>, e},
         {"styled menu", 0x2000003, "A\\nB", 0, exactly<nOptionMenu>, e},
@@ -158,6 +167,46 @@ TEST_F(CompositeTest, EditorsCarryTheTypeTableArguments)
     auto* keys = dynamic_cast<AccidentalSelector*>(row(13)->getControl());
     ASSERT_TRUE(keys);
     EXPECT_EQ(keys->getValue(), 0);
+
+    auto* name = dynamic_cast<CNameTTText*>(row(4, nullptr, 4)->getControl());
+    ASSERT_TRUE(name);
+    EXPECT_EQ(PEEK(*name, CTTText, splitDraw), false);
+    EXPECT_EQ(PEEK(*name, CTTText, unitColour), 0xff8bafc6u);
+    EXPECT_EQ(PEEK(*name, ValueTextEdit, steps), 4);
+
+    // A dynamic menu row asks for its menu and looks like a plain text.
+    auto* dynamic = dynamic_cast<DynamicMenu*>(row(6)->getControl());
+    ASSERT_TRUE(dynamic);
+    EXPECT_EQ(dynamic->getBuildMenuTag(), 526);
+    EXPECT_TRUE(dynamic->isDisabled());
+    EXPECT_EQ(dynamic->getTextSize(), 14);
+    EXPECT_EQ(PEEK(*dynamic, CTTText, numberColour), 0xff8bafc6u);
+
+    auto* dual = dynamic_cast<nDualCTTText*>(row(7, " ~ ")->getControl());
+    ASSERT_TRUE(dual && dual->getFirst() && dual->getSecond());
+    EXPECT_EQ(dual->getFirst()->getTag(), Plug::kSynthVolume);
+    EXPECT_EQ(dual->getSecond()->getTag(), 526);
+    EXPECT_EQ(dual->getSeparator()->getLabelText(), " ~ ");
+
+    auto* lines = dynamic_cast<CMultiLineNameTTText*>(row(9, nullptr, 3)->getControl());
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->getMaxLines(), 3);
+
+    auto* stroked = dynamic_cast<nStrokedTextValueButton*>(row(15, "Off\\nOn")->getControl());
+    ASSERT_TRUE(stroked);
+    EXPECT_EQ(stroked->getOffText(), "Off");
+    EXPECT_EQ(stroked->getOnText(), "On");
+    EXPECT_EQ(stroked->getOnColour(), 0xff698193u);
+    EXPECT_EQ(stroked->getOffColour(), 0xff4ca0dfu);
+    EXPECT_EQ(stroked->getFontSize(), 14);
+    EXPECT_EQ(PEEK(*stroked, CTextValueButton, alignment), 1);
+    EXPECT_EQ(PEEK(*stroked, nStrokedTextValueButton, radius), 3);
+    EXPECT_EQ(PEEK(*stroked, nStrokedTextValueButton, strokeColour), 0xff141414u);
+    EXPECT_EQ(PEEK(*stroked, nStrokedTextValueButton, fillColour), 0xff141414u);
+    EXPECT_EQ(PEEK(*stroked, nStrokedTextValueButton, highlightMode), 0);
+    auto* plainStroked = dynamic_cast<CTextValueButton*>(row(15)->getControl());
+    ASSERT_TRUE(plainStroked);
+    EXPECT_EQ(plainStroked->getOffText(), "OFF");
 }
 
 TEST_F(CompositeTest, LabelIsTheGivenTextOrTheParameterNameInCapitals)
@@ -292,6 +341,22 @@ TEST_F(CompositeTest, DualTextLaysOutItsTextsLinkAndLabel)
     EXPECT_EQ(PEEK(*first, CTTText, splitDraw), false);
     EXPECT_EQ(PEEK(*first, CTTText, toggleReset), true);
     EXPECT_EQ(PEEK(*first, ValueTextEdit, steps), 5);
+}
+
+TEST_F(CompositeTest, SnappingDualTextReportsToTheSnapTags)
+{
+    for (bool single : {false, true}) {
+        SCOPED_TRACE(single);
+        auto* dual = new nZebDualControlText(CRect(0, 0, 200, 20), &listener, 2, -1, frame(), 0, editor, boldFont(),
+            "Snap", false, 0, 40, single);
+        frame()->addView(dual);
+        auto* first = dynamic_cast<nSnappedTTText*>(dual->getFirstText());
+        auto* second = dynamic_cast<nSnappedTTText*>(dual->getSecondText());
+        ASSERT_TRUE(first && second);  // snapping keeps the second text even when single
+        EXPECT_EQ(first->getSnapTag(), 40);
+        EXPECT_EQ(second->getSnapTag(), 41);
+        EXPECT_EQ(second->getTag(), 3);
+    }
 }
 
 TEST_F(CompositeTest, SingleDualTextHasOneValueTextAndScalesOnlyThatOne)

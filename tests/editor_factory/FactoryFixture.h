@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../vst2/RecordingHost.h"
 #include "CGFrame.h"
@@ -26,7 +27,7 @@ namespace factorytest {
 inline constexpr const char* kSchema = R"({
   "Mouseover Help": {"datatype": 2, "value": "Off", "values": ["Off", "On"], "controltype": "onofftextbutton", "page": 0},
   "Wheel": {"datatype": 2, "value": "Med", "values": ["Fine", "Med", "Broad"], "controltype": "Selector", "page": 0},
-  "Theme": {"datatype": 2, "value": "Light", "values": ["Dark", "Light", "Blue"], "controltype": "MENU", "page": 0},
+  "Theme": {"datatype": 2, "value": "Dark", "values": ["Dark", "Light", "Blue"], "controltype": "MENU", "page": 0},
   "Refresh": {"datatype": 0, "value": 30, "values": [10, 60], "unit": "Hz", "controltype": "textvalue",
               "inc": 2, "incfine": 1, "dragscale": 3, "page": 1},
   "Gain": {"datatype": 1, "value": 0.5, "values": [0.0, 2.0], "law": 0, "inc": 0.5, "incfine": 0.05,
@@ -45,6 +46,14 @@ public:
         return new CGFrame(r, systemWindow, this, false, this);
     }
     bool frameIsOpenGL() override { return false; }
+    void addPreferencePanelExtras(CViewContainer* panel, const CRect& rowArea) override
+    {
+        extrasPanels.push_back(panel);
+        extrasAreas.push_back(rowArea);
+    }
+
+    std::vector<CViewContainer*> extrasPanels;
+    std::vector<CRect> extrasAreas;
 };
 
 class EditorCase : public ::testing::Test {

@@ -122,12 +122,6 @@ void ZebEd::layoutBuilt()
     frame->addView(learnMenu);
 }
 
-CView* ZebEd::createCustomView(const char*, const CRect&, CControlListener*, int32_t, CFrame*, const CPoint&,
-    const CPoint&, const LayoutAttributes&)
-{
-    return nullptr;
-}
-
 // ---- the refresh -----------------------------------------------------------------------------
 
 int64_t ZebEd::getTicks()
@@ -584,12 +578,6 @@ void ZebEd::setValueFromText(int32_t tag, const char* text)
     }
 }
 
-CView* ZebEd::createPreferenceControl(int32_t, const CRect&, CControlListener*, int32_t, CViewContainer*, float)
-{
-    // The rows are the composite controls', which come with the preferences panel.
-    return nullptr;
-}
-
 float ZebEd::getPreferencePageHeight(int32_t page)
 {
     return float(preferences().countOnPage(page)) * 22.0f;
@@ -703,8 +691,10 @@ void ZebEd::refreshLayout()
     onPresetChanged();
 
     if (plug) {
+        // Preference rows keep the defaults of their items; the plug knows none for them.
         for (size_t i = 0; i < controls.size() && i < tags.size(); ++i)
-            controls[i]->setDefaultValue(plug->getParameterDefault(tags[i]));
+            if (!isPreferenceTag(tags[i]))
+                controls[i]->setDefaultValue(plug->getParameterDefault(tags[i]));
         for (VstInt32 index = 0; index < plug->getNumParams(); ++index)
             setParameter(index, plug->getParameter(index));
         setParameter(kGUIMode, float(uiMode));

@@ -20,6 +20,7 @@
 
 #include "AtomicFloat.h"
 #include "PlugEditorLink.h"
+#include "StrokedButtons.h"
 #include "VGEditor.h"
 
 class CPresetSubMenu;
@@ -29,7 +30,8 @@ class Plug;
 class nCanMIDILearn;
 class nCanMouseoverTooltip;
 
-class ZebEd : public VGEditor, public PlugEditorLink {
+// The editor is the drag data source of the layout's drag buttons; it offers nothing to drag.
+class ZebEd : public VGEditor, public PlugEditorLink, public DropDataSource {
 public:
     // The editor's GUI tags (the tag-name registry names them the same).
     enum GuiTag : int32_t {
@@ -113,7 +115,8 @@ public:
     float getTagValue(int32_t tag) override;
     void setValueFromText(int32_t tag, const char* text) override;
     void layoutBuilt() override;
-    // The maker's control factory comes with a later change; nothing is built here yet.
+    // The maker's control factory: one control of the library (or of this editor) for each element
+    // name of its table, names matched in any case; null for any other name.
     CView* createCustomView(const char* name, const CRect& rect, CControlListener* listener, int32_t tag,
         CFrame* frame, const CPoint& offset, const CPoint& handleOffset, const LayoutAttributes& attributes) override;
     int32_t controlModifierClicked(CControl* control, CButtonState buttons) override;
@@ -129,7 +132,8 @@ public:
     void applyUIPreferences() override;
 
     // ---- the maker's editor operations ------------------------------------------------------
-    // Preference rows and their stores (the preferences panel builds on these).
+    // Preference rows and their stores (the preferences panel builds on these). A row for the
+    // item's control type ("textvalue", "onofftextbutton", "menu", "selector"), else null.
     virtual CView* createPreferenceControl(int32_t item, const CRect& rowRect, CControlListener* listener,
         int32_t tag, CViewContainer* parent, float colonPosition);
     // The number of items on the page x 22.
@@ -140,6 +144,8 @@ public:
     // Cached for the item and shown on every control with its tag at the next refresh; items
     // outside the schema are ignored.
     virtual void queuePreferenceValue(int32_t item, float value);
+    // The preferences panel calls it once after its rows, with the row area below its last heading.
+    virtual void addPreferencePanelExtras(CViewContainer* panel, const CRect& rowArea) {}
     virtual bool isClosed() const { return closed.load(std::memory_order_acquire); }
     virtual bool isEditing() const { return editing.load(std::memory_order_acquire); }
     // The folder presets are loaded from and saved to by the dialogs (ends in "/").

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "CDrawContext.h"
 #include "ControlText.h"
 #include "StaticTextLabelCache.h"
 #include "VGEditor.h"
@@ -119,4 +120,41 @@ bool nSelector::isTypeOf(const char* className) const
 CView* nSelector::newCopy() const
 {
     return new nSelector(*this);
+}
+
+// ---- nBypassButton ---------------------------------------------------------------------------
+void nBypassButton::setFillColours(uint32_t off, uint32_t on)
+{
+    offFill.store(off);
+    onFill.store(on);
+    setDirty(true);
+}
+
+void nBypassButton::setFontSize(int size)
+{
+    fontSize.store(size);
+    setDirty(true);
+}
+
+uint32_t nBypassButton::faceTextColour() const
+{
+    if (isMIDILearned())
+        return kButtonLearnedColour;
+    return getValue() != 0 ? onColour : offColour;
+}
+
+void nBypassButton::draw(CDrawContext* context)
+{
+    if (context) {
+        const bool on = getValue() != 0;
+        const uint32_t fill = isDisabled() ? kDisabledFill : on ? onFill.load() : offFill.load();
+        if (fill >> 24 != 0) {
+            context->setFillColor(CColor(fill));
+            context->drawRect(size, kDrawFilled);
+        }
+        const std::string text = shownText();
+        controlDrawText(context, textRect(), font, text.c_str(), alignment, true, float(fontSize.load()), 0,
+            faceTextColour(), on ? &onImage : &offImage, 0, kDefaultGlowColour);
+    }
+    setDirty(false);
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "Buttons.h"
 #include "CControl.h"
 #include "ControlMixins.h"
 
@@ -45,4 +46,29 @@ protected:
     // Written where the value is set, read while drawing.
     mutable std::mutex textMutex;
     char displayText[256] = {};
+};
+
+// A text-value button whose face is a filled box: the on fill while the value is not 0, the off fill
+// at 0 (a fully transparent fill draws nothing), a fixed fill while disabled. Answers and copies as
+// CTextValueButton.
+class nBypassButton : public CTextValueButton {
+public:
+    static constexpr uint32_t kDisabledFill = 0xff1d4a4cu;
+    using CTextValueButton::CTextValueButton;
+
+    // Fills are context colours (0xAABBGGRR).
+    void setFillColours(uint32_t off, uint32_t on);
+    void setFontSize(int size);
+    uint32_t getOffFill() const { return offFill.load(); }
+    uint32_t getOnFill() const { return onFill.load(); }
+    int getFontSize() const { return fontSize.load(); }
+    // The text colour drawn now (0xAARRGGBB).
+    uint32_t faceTextColour() const;
+
+    void draw(CDrawContext* context) override;
+
+protected:
+    std::atomic<uint32_t> offFill{0};
+    std::atomic<uint32_t> onFill{0};
+    std::atomic<int> fontSize{int(kButtonTextSize)};
 };

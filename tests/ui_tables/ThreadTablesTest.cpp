@@ -1,1 +1,1 @@
-#include "ControlHarness.h"
+#include "TableFixture.h"

@@ -263,13 +263,19 @@ void nTable::refresh(bool keep, bool now)
         rowsDirty.raise();
         return;
     }
+    // A cell held by the mouse gets its mouse-up before its row changes, outside the mutex: its
+    // listener may come back to the table.
+    {
+        CViewTreeGuard tree(treeFrame());
+        holdBackMouseUp();
+    }
+    deliverPendingMouseUp();
     {
         Lock lock(this);
         popupRow.store(-1);
         rowsDirty.clear();
         rebuildRows(columnsChangedFlag.consume());
     }
-    // Outside the mutex: the cell's listener may come back to the table.
     deliverPendingMouseUp();
 }
 
@@ -538,6 +544,7 @@ bool nTable::hasPendingMouseUp() const
 void nTable::beginRebuild(float& horizontal, float& vertical)
 {
     rebuilding.raise();
+    rowsPlaced.raise();
     holdBackMouseUp();
     if (keepScroll.load()) {
         // A request not yet applied is the newer wish.
@@ -618,7 +625,7 @@ void nTable::rebuildRows(bool columnsChanged)
     if (insertMarker && isChild(insertMarker))
         removeView(insertMarker, false);
     const CCoord lm = leftMargin.load(), tm = topMargin.load();
-    CRect r(lm, tm, rowRight(size.width() - rightMargin.load()), tm + rowHeight);
+    CRect r(lm, tm, rowRight(visibleRight()), tm + rowHeight);
     for (int i = 0; i < n; ++i) {
         placeRow(r, i, -1, columnsChanged);
         nTableRow* row = rows[size_t(i)];
@@ -631,27 +638,46 @@ void nTable::rebuildRows(bool columnsChanged)
     finishRebuild(horizontal, vertical);
 }
 
+CCoord nTable::visibleRight() const
+{
+    return size.width() - rightMargin.load() - (isVerticalBarShown() ? kBar : 0);
+}
+
 void nTable::narrowRows()
 {
     // The visible part loses the bar's width; columns wider than that keep their extent.
     const CCoord width = rowRight(size.width() - rightMargin.load() - kBar) - leftMargin.load();
+    bool narrowed = false;
     for (nTableRow* row : rows) {
         CRect r = row->getViewRect();
         if (r.width() == width)
             continue;
         r.right = r.left + width;
         placeView(row, r);
+        narrowed = true;
+    }
+    if (narrowed) {
+        // The extent shrank: measured again, and the bars decided again, at the next draw.
+        contentWidth.store(0);
+        horizontalRequest.raise();
     }
 }
 
 // ---- drawing -----------------------------------------------------------------------------------
+bool nTable::childHoldsMouse() const
+{
+    return mouseDownView != nullptr;
+}
+
 void nTable::drawRect(CDrawContext* context, const CRect& updateRect)
 {
-    bool rebuilt = false;
-    if ((!mouseBusy.test() || popupActive.test()) && rowsDirty.consume()) {
+    // A running mouse handler, or a cell held by the mouse (a drag), keeps the rows as they are:
+    // the rebuild waits for a later frame, and the cell gets its own mouse-up on the main thread.
+    auto held = [this] { return mouseHeld() || childHoldsMouse(); };
+    if (!held() && rowsDirty.consume()) {
         if (!try_lock()) {
             rowsDirty.raise();  // the next frame tries again
-        } else if (mouseHeld()) {
+        } else if (held()) {
             // A mouse handler began between the first look and the lock: it goes first.
             unlock();
             rowsDirty.raise();
@@ -659,11 +685,10 @@ void nTable::drawRect(CDrawContext* context, const CRect& updateRect)
             popupRow.store(-1);
             rebuildRows(columnsChangedFlag.consume());
             unlock();
-            rebuilt = true;
         }
     }
     nScrollBox::drawRect(context, updateRect);
-    if (rebuilt && isVerticalBarShown()) {
+    if (rowsPlaced.consume() && isVerticalBarShown()) {
         CViewTreeGuard tree(treeFrame());
         narrowRows();
     }
@@ -744,8 +769,8 @@ void nTable::selectRowLocked(int row)
     if (row != -1) {
         setBit(row, true);
         selectedList.push_back(row);
-        anchorRow.store(row);
     }
+    anchorRow.store(row);
     showSelection();
 }
 
@@ -1202,7 +1227,7 @@ void nLazyTable::rebuildRows(bool columnsChanged)
         removeView(insertMarker, false);
     const int n = rowCount.load();
     const CCoord lm = leftMargin.load(), tm = topMargin.load();
-    CRect r(lm, tm, rowRight(size.width() - rightMargin.load()), tm + rowHeight);
+    CRect r(lm, tm, rowRight(visibleRight()), tm + rowHeight);
     for (int i = 0; i < int(rows.size()); ++i) {
         nTableRow* row = rows[size_t(i)];
         if (i < n) {
@@ -1264,13 +1289,13 @@ void nLazyTable::applyVerticalScroll()
     if (!verticalRequest.consume())
         return;
     CViewTreeGuard guard(treeFrame());
-    // The pool views change under the table mutex; a busy table or a running mouse handler leaves
-    // the request for a later frame.
-    if (mouseHeld() || !try_lock()) {
+    // The pool views change under the table mutex; a busy table, a running mouse handler or a
+    // cell held by the mouse (whose tag would change under it) leaves the request for later.
+    if (mouseHeld() || childHoldsMouse() || !try_lock()) {
         verticalRequest.raise();
         return;
     }
-    if (mouseHeld()) {
+    if (mouseHeld() || childHoldsMouse()) {
         unlock();
         verticalRequest.raise();
         return;

@@ -8,10 +8,11 @@
 // Threads. The table mutex guards the row views, the row list, the columns and the selection.
 // Every operation called on the main thread takes the frame's view-tree lock first and then the
 // table mutex (always in that order), so drawing, which holds the view-tree lock, sees no change
-// half made. Drawing only tries the table mutex: when it is busy, or a mouse handler is running,
-// the rebuild waits for a later frame. A rebuild that finds a cell holding a mouse down never
-// sends it the mouse-up itself (it may run on the drawing thread, and under the table mutex): the
-// table's next event on the main thread, or the end of a main-thread refresh, delivers it.
+// half made. Drawing only tries the table mutex: when it is busy, while a mouse handler runs and
+// while a cell holds the mouse (a drag), the rebuild waits for a later frame, so that the cell
+// gets its real mouse-up on the main thread. A rebuild on the main thread first gives such a cell
+// its mouse-up, outside the mutex. A rebuild that still finds one holds the mouse-up back for the
+// table's next event on the main thread.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -258,12 +259,16 @@ protected:
     void finishRebuild(float horizontal, float vertical);
     // The right edge of a row: the visible width, or the columns' extent when it is wider.
     CCoord rowRight(CCoord visibleRight) const;
+    // The right edge of the visible part, less the vertical bar while it shows.
+    CCoord visibleRight() const;
     // A separator below the row with this index.
     bool separatorFor(int row) const;
     // Rows back to the visible width less the vertical bar.
     void narrowRows();
     // A mouse handler is running (and no popup lets a rebuild in).
     bool mouseHeld() { return mouseBusy.test() && !popupActive.test(); }
+    // A child keeps the mouse between its mouse-down and mouse-up (read under the view-tree lock).
+    bool childHoldsMouse() const;
     CMouseEventResult mouseDownBody(CPoint& where, const CButtonState& buttons);
     // Adds view at the point as a 1 x 1 child, gives it a left click and takes it out again.
     CMouseEventResult popUp(CView* view, const CPoint& where);
@@ -298,6 +303,8 @@ protected:
     AtomicFlag rebuilding;
     AtomicFlag popupActive;
     AtomicFlag mouseBusy;
+    // Raised by a rebuild: the next draw narrows the rows when the vertical bar shows.
+    AtomicFlag rowsPlaced;
     const bool showInsertRow;
     std::atomic<bool> keepScroll{false};
     std::atomic<bool> hideMouse{false};

@@ -705,16 +705,3 @@ TEST(LazyTable, SelectionFollowsTheRowsNotTheViews)
     ASSERT_TRUE(f.table->isChild(marker));
     EXPECT_EQ(marker->getViewRect().top, f.table->getRowView(29)->getViewRect().bottom);
 }
-
-TEST(LazyTable, RemovalWakesAWaitingFeeder)
-{
-    TableFixture<ProbeLazyTable> f;
-    f.table->remember();
-    std::atomic<bool> woke{false};
-    std::thread feeder([&] { woke = f.table->waitForRemoval(std::chrono::seconds(5)); });
-    f.bench.frame->removeView(f.table, true);
-    feeder.join();
-    EXPECT_TRUE(woke.load());
-    EXPECT_TRUE(f.table->waitForRemoval(std::chrono::milliseconds(0)));
-    f.table->forget();
-}

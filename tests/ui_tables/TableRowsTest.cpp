@@ -467,12 +467,14 @@ TEST(TableContainer, EveryColumnGetsAHeadingAtItsPlace)
     EXPECT_EQ(headings[2]->getViewRect(), CRect(110, 4, 140, 4 + h));
     EXPECT_EQ(headings[0]->faceColour(), nTableContainer::kHeadingColour);
     EXPECT_EQ(headings[0]->getTag(), -1);
+    EXPECT_EQ(headings[0]->getListener(), nullptr);  // clicks on it reach no parameter
     // An own heading with a tag is found by it.
     nTableHeading* own = f.container->addHeading("sort", 3, true, 77, 0xff000003, 150, 40, 0xff000001);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(f.container->findHeading(77), own);
     EXPECT_EQ(f.container->findHeading(78), nullptr);
     EXPECT_TRUE(own->isHighlighted());
+    EXPECT_EQ(own->getListener(), &f.bench.listener);
     f.container->setSortColumn(1, true);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(f.container->getHeadings()[i]->isSortMarkShown(), i == 1) << i;

@@ -499,6 +499,7 @@ TEST(TableView, SettingsReachEveryCell)
     auto value = [&](int row, int cell) { return dynamic_cast<CTTText*>(f.table->getRowView(row)->getCells()[cell]); };
     EXPECT_FALSE(value(0, 0)->isDisabled());
     EXPECT_TRUE(value(0, 1)->isDisabled());  // read-only
+    EXPECT_TRUE(value(0, 0)->isHidingEnabled());
     f.table->setWheelInc(0.25f);
     f.table->setHideMouse(false);
     f.table->setDisabled(true);
@@ -704,4 +705,18 @@ TEST(LazyTable, SelectionFollowsTheRowsNotTheViews)
     nTableInsert* marker = f.table->getInsertMarker();
     ASSERT_TRUE(f.table->isChild(marker));
     EXPECT_EQ(marker->getViewRect().top, f.table->getRowView(29)->getViewRect().bottom);
+}
+
+TEST(LazyTable, AResizedTableGetsAPoolThatFits)
+{
+    TableFixture<ProbeLazyTable> f(nTable::kSelectSingle, false, 200);
+    f.table->addRowNumberColumn(0, 1, 0, false, 0, 40);
+    f.rows(100);
+    f.draw();
+    ASSERT_EQ(f.table->getRowViews().size(), 6u);
+    f.table->setViewSize(CRect(10, 20, 250, 220));  // 200 high
+    EXPECT_TRUE(f.table->isRowsDirty());
+    f.draw();
+    EXPECT_EQ(f.table->getRowViews().size(), 11u);
+    EXPECT_EQ(f.table->getRowView(0)->getViewRect().width(), 240 - 13);
 }

@@ -796,7 +796,9 @@ nTableHeading* nTableContainer::addHeading(const char* text, int index, bool hig
     TreeGuard guard(this);
     const CCoord left = tableLeft() + x;
     const CRect r(left, headingTop, left + width, headingTop + height);
-    auto* heading = new nTableHeading(r, listener, int32_t(t), font, text, medium, 5, colour, colour, thirdColour);
+    // A heading without a tag tells no one of its clicks (tag -1 is no parameter).
+    auto* heading = new nTableHeading(r, t >= 0 ? listener : nullptr, int32_t(t), font, text, medium, 5, colour,
+        colour, thirdColour);
     heading->setHighlighted(highlighted);
     addView(heading);
     table->addScrollAlongView(heading);

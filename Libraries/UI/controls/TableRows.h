@@ -219,6 +219,8 @@ public:
     virtual nTableHeading* findHeading(long tag) const;
     virtual int getColumnCount() const;
     virtual void moveHeading(int index, float x);
+    // Headings of the column operations have tag -1 and no listener; a heading meant to be
+    // clicked (to sort) is added here with a tag.
     virtual nTableHeading* addHeading(const char* text, int index, bool highlighted, long tag, uint32_t thirdColour,
         float x, float width, uint32_t colour);
     virtual void drawHeadingBar(CDrawContext* context);

@@ -731,6 +731,12 @@ void nTable::applyHorizontalScroll()
     setDirty(true);
 }
 
+void nTable::setViewSize(const CRect& rect, bool invalidate)
+{
+    nScrollBox::setViewSize(rect, invalidate);
+    rowsDirty.raise();
+}
+
 // ---- selection ---------------------------------------------------------------------------------
 bool nTable::bit(int row) const
 {

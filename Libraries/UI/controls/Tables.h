@@ -110,6 +110,9 @@ public:
     void computeContentHeight() override;
     // Scrolls the rows (and the scroll-along views) against the rows' own extent; the marker stays.
     void applyHorizontalScroll() override;
+    // The scroll box's resize; the rows (their width, a lazy table's pool) follow at the next draw.
+    void setViewSize(const CRect& rect, bool invalidate = true) override;
+    using nScrollBox::getViewSize;
 
     // The context view (a menu) reports its choice here: the popup is over.
     void valueChanged(CControl* control) override;
@@ -307,7 +310,7 @@ protected:
     AtomicFlag rowsPlaced;
     const bool showInsertRow;
     std::atomic<bool> keepScroll{false};
-    std::atomic<bool> hideMouse{false};
+    std::atomic<bool> hideMouse{true};  // as every control hides the cursor at first
     std::atomic<int> pendingClickRow{-1};
     const int selectionMode;
     nTableInsert* insertMarker = nullptr;

@@ -2,6 +2,7 @@
 // the held-back rebuilds and mouse-ups, and the lazy table's row pool.
 #include <cstring>
 
+#include "COptionMenu.h"
 #include "Labels.h"
 #include "TableFixture.h"
 #include "ValueText.h"
@@ -458,11 +459,41 @@ TEST(TablePopups, AContextClickSelectsTheRowAndPopsTheContextViewUp)
     EXPECT_EQ(f.table->contextRows.size(), 3u);
 }
 
-TEST(TablePopups, AChoiceEndsThePopup)
+// A menu that notes whether the table's popup was open while it was chosen from.
+class ContextMenu : public COptionMenu {
+public:
+    ContextMenu(nTable* table) : COptionMenu(CRect(), table, 77), table(table) {}
+    void takeFocus() override
+    {
+        activeWhileOpen = table->isPopupActive();
+        rowWhileOpen = table->getPopupRow();
+        COptionMenu::takeFocus();
+    }
+    nTable* table;
+    bool activeWhileOpen = false;
+    int rowWhileOpen = -2;
+};
+
+TEST(TablePopups, AContextMenuChoiceReachesTheTableAndEndsThePopup)
 {
-    TableFixture<> f;
-    f.table->valueChanged(nullptr);
+    TableFixture<> f(nTable::kSelectSingle, false);
+    f.rows(3);
+    auto* menu = new ContextMenu(f.table);
+    menu->addEntry("Copy");
+    menu->addEntry("Paste");
+    f.table->setRowContextView(menu);
+    f.bench.services.popup.queueChoice({1});
+    f.click(2, kRButton);
+    EXPECT_TRUE(menu->activeWhileOpen);
+    EXPECT_EQ(menu->rowWhileOpen, 2);
+    EXPECT_EQ(menu->getLastResult(), 1);
     EXPECT_FALSE(f.table->isPopupActive());
+    f.bench.services.popup.queueCancel();
+    f.click(1, kRButton);
+    EXPECT_EQ(f.bench.services.popup.opened.size(), 2u);
+    EXPECT_FALSE(f.table->isPopupActive());
+    EXPECT_EQ(f.table->getPopupRow(), -1);
+    EXPECT_EQ(f.selected(), rowsOf({1}));
 }
 
 // ---- the table as a view ---------------------------------------------------------------------
@@ -561,6 +592,16 @@ TEST(TableRebuilds, NoRebuildRunsInsideAMouseHandler)
     f.draw();
     EXPECT_EQ(f.table->rebuilds.load(), before + 1);
     EXPECT_EQ(f.table->getRowViews().size(), 1u);
+}
+
+TEST(TableRebuilds, RefreshingAllCellsFetchesTheirTextsAgain)
+{
+    TableFixture<> f(nTable::kSelectSingle, false);
+    f.table->addValueColumn(0, 100, false, 1, 1, 0, true, 0, 100);
+    f.rows(2);
+    f.bench.editor.setText(101, "changed");
+    EXPECT_TRUE(f.table->refreshAllCells());
+    EXPECT_EQ(dynamic_cast<CTTText*>(f.table->getRowView(1)->getCells()[0])->getText(), "changed");
 }
 
 TEST(TableRebuilds, WhileTheMutexIsHeldAFrameDrawsTheOldRows)

@@ -149,6 +149,7 @@ TEST(TableThreads, WithTheMutexHeldElsewhereFramesDrawTheOldRows)
         drawing.waitFrames(5);
         EXPECT_TRUE(f.table->isRowsDirty());
         EXPECT_EQ(f.table->rebuilds.load(), 1);  // the first, before the holder
+        EXPECT_FALSE(f.table->refreshAllCells());  // only tries
         release = true;
         holder.join();
         drawing.waitFrames(3);

@@ -604,6 +604,46 @@ TEST(TableRebuilds, RefreshingAllCellsFetchesTheirTextsAgain)
     EXPECT_EQ(dynamic_cast<CTTText*>(f.table->getRowView(1)->getCells()[0])->getText(), "changed");
 }
 
+// A listener that rebuilds the table at once whenever a value changes.
+class RefreshingListener : public RecordingListener {
+public:
+    void valueChanged(CControl* control) override
+    {
+        RecordingListener::valueChanged(control);
+        if (table) {
+            table->markColumnsChanged();
+            table->refresh(true, true);
+        }
+    }
+    nTable* table = nullptr;
+};
+
+TEST(TableRebuilds, ARefreshAskedForByAClickedCellWaitsForTheNextDraw)
+{
+    ControlBench bench;
+    RefreshingListener listener;
+    auto* table = bench.attach(new ProbeTable(CRect(10, 20, 210, 120), bench.frame, 900, &listener, &bench.editor, 20,
+        2, fakeFont(), 8, false, nTable::kSelectSingle, kHighlight, kSelectionFill, kSeparator));
+    table->addButtonColumn(0, 300, "Go", 1, 1, true, 0, 60);
+    table->setRowCount(2);
+    table->refresh(false, true);
+    listener.table = table;
+    const int before = table->rebuilds.load();
+    // The kick button tells the listener on its release, and goes on working after that.
+    EXPECT_EQ(bench.down(30, 20 + 30, kLButton), kMouseEventHandled);
+    bench.up(30, 20 + 30, kLButton);
+    EXPECT_EQ(listener.values(), (std::vector<float>{1, 0}));
+    EXPECT_EQ(listener.kinds(), "BVVE");
+    EXPECT_EQ(table->rebuilds.load(), before);
+    EXPECT_TRUE(table->isRowsDirty());
+    bench.record(table);
+    EXPECT_EQ(table->rebuilds.load(), before + 1);
+    // Outside a mouse event the refresh is at once.
+    listener.table = nullptr;
+    table->refresh(false, true);
+    EXPECT_EQ(table->rebuilds.load(), before + 2);
+}
+
 TEST(TableRebuilds, WhileTheMutexIsHeldAFrameDrawsTheOldRows)
 {
     TableFixture<> f;

@@ -259,7 +259,10 @@ std::vector<nTableColumn> nTable::getColumns() const
 void nTable::refresh(bool keep, bool now)
 {
     keepScroll.store(keep);
-    if (!now) {
+    // From inside one of the table's mouse events (a cell's listener answering a click or a drag)
+    // the rows in use must stay: the next draw rebuilds them. A popup is the exception: while it is
+    // open the table touches no row.
+    if (!now || (handlerDepth.load() > 0 && !popupActive.test())) {
         rowsDirty.raise();
         return;
     }
@@ -990,6 +993,7 @@ CMouseEventResult nTable::onMouseDown(CPoint& where, const CButtonState& buttons
 {
     if (isHidden())
         return kMouseEventNotHandled;
+    const HandlerScope scope(handlerDepth);
     deliverPendingMouseUp();
     noteMouse(where);
     if (rebuilding.test())
@@ -1005,6 +1009,7 @@ CMouseEventResult nTable::onMouseDown(CPoint& where, const CButtonState& buttons
 
 CMouseEventResult nTable::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
+    const HandlerScope scope(handlerDepth);
     deliverPendingMouseUp();
     if (rebuilding.test())
         return kMouseEventNotHandled;
@@ -1026,6 +1031,7 @@ CMouseEventResult nTable::onMouseUp(CPoint& where, const CButtonState& buttons)
 
 CMouseEventResult nTable::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
+    const HandlerScope scope(handlerDepth);
     deliverPendingMouseUp();
     noteMouse(where);
     CViewTreeGuard tree(treeFrame());

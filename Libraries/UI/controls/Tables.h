@@ -139,6 +139,7 @@ public:
     virtual float getColumnWidth(int index) const;
     virtual void removeColumn(int index);
     // keepScroll is kept for the rebuild; now: rebuild at once (main thread), else at the next draw.
+    // Called from inside the table's mouse events (a cell's listener), now waits for the next draw.
     virtual void refresh(bool keepScroll, bool now);
     // Every row refreshes its cells when the mutex is free at once; false when it was busy.
     virtual bool refreshAllCells();
@@ -325,6 +326,16 @@ protected:
     std::atomic<bool> keyboardFocus{false};
     std::vector<nTableRow*> rows;
     std::atomic<float> horizontalOffset{0};
+
+    // Mouse events of the table running now.
+    std::atomic<int> handlerDepth{0};
+    struct HandlerScope {
+        explicit HandlerScope(std::atomic<int>& depth) : depth(depth) { ++depth; }
+        ~HandlerScope() { --depth; }
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+        std::atomic<int>& depth;
+    };
 
     // The mouse-up held back by a rebuild.
     struct PendingMouseUp {

@@ -262,6 +262,13 @@ CView* CTextValueKickButton::newCopy() const
 }
 
 // ---- nLinkIconButton ------------------------------------------------------------------------
+void CTextValueButton::setColours(uint32_t on, uint32_t off)
+{
+    onColour = on;
+    offColour = off;
+    setDirty(true);
+}
+
 nLinkIconButton::nLinkIconButton(const CRect& size, CControlListener* listener, int32_t tag,
     const TrueTypeFont* font, uint32_t onColour, uint32_t offColourArg)
     : CTextValueButton(size, listener, tag, kGlyph, nullptr, font, false, 0, 1, onColour, true, false, offColourArg)
@@ -625,6 +632,13 @@ nTTKickButton::nTTKickButton(const nTTKickButton& other)
 nTTKickButton::~nTTKickButton()
 {
     releaseTextImage(&image);
+}
+
+void nTTKickButton::setColours(uint32_t c, uint32_t off)
+{
+    colour = c;
+    offColour = off;
+    setDirty(true);
 }
 
 void nTTKickButton::draw(CDrawContext* context)

@@ -63,6 +63,9 @@ public:
     uint32_t shownColour() const;
     uint32_t getOnColour() const { return onColour; }
     uint32_t getOffColour() const { return offColour; }
+    // Both state colours as given (no dimming rule); marks the control dirty. While another thread
+    // draws, call it under the frame's view-tree lock.
+    void setColours(uint32_t on, uint32_t off);
 
 protected:
     // Tells the listener when the value differs from before (the value before the click, not the
@@ -217,6 +220,11 @@ public:
         const char* label, float textSize, uint32_t colour, uint32_t offColour, int alignment);
     nTTKickButton(const nTTKickButton& other);
     ~nTTKickButton() override;
+    // The pressed-look and plain colours; marks the control dirty. While another thread draws,
+    // call it under the frame's view-tree lock.
+    void setColours(uint32_t colour, uint32_t offColour);
+    uint32_t getColour() const { return colour; }
+    uint32_t getPlainColour() const { return offColour; }
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override;

@@ -104,6 +104,13 @@ void nOptionMenu::setValue(float v)
     redrawFlag.raise();
 }
 
+void nOptionMenu::setTextColours(uint32_t text, uint32_t disabledText)
+{
+    textColour = text;
+    disabledColour = disabledText;
+    setDirty(true);
+}
+
 uint32_t nOptionMenu::stateColour() const
 {
     if (isDisabled())

@@ -60,6 +60,11 @@ public:
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override;
 
+    // The normal and the disabled text colour (0xAARRGGBB); marks the menu dirty. While another
+    // thread draws, call it under the frame's view-tree lock.
+    void setTextColours(uint32_t text, uint32_t disabledText);
+    uint32_t getTextColour() const { return textColour; }
+    uint32_t getDisabledColour() const { return disabledColour; }
     // The text colour by state (0xAARRGGBB).
     uint32_t stateColour() const;
     // The marker drawn after the text.

@@ -48,6 +48,8 @@ public:
     int32_t getTooltipTag() override { return getTag(); }
     // The text last drawn (drawing thread).
     const std::string& getFittedText() const { return fitted; }
+    // The colour the name is drawn in: learned and linked colour it, being disabled does not.
+    uint32_t faceColour() const { return nameColour(); }
 
 protected:
     // Drawing thread: fits the display text when asked to; answers the drawn width.

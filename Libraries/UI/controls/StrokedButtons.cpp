@@ -25,7 +25,6 @@ bool named(const char* className, const char* name)
 }
 
 constexpr uint32_t kHighlightBarColour = 0xff134816u;
-constexpr uint32_t kBypassDisabledFill = 0xff1d4a4cu;
 
 bool isOpenGL(CDrawContext* context)
 {
@@ -118,7 +117,7 @@ void nBypassButton::draw(CDrawContext* context)
     const std::string text = shownText();
     const CRect area = textRect();
     if (isDisabled()) {
-        context->setFillColor(CColor(kBypassDisabledFill));
+        context->setFillColor(CColor(nBypassButton::kDisabledFill));
         context->drawRect(area, kDrawFilled);
     } else if (const uint32_t fill = on ? onFill : offFill; (fill >> 24) != 0) {
         context->setFillColor(CColor(fill));

@@ -71,9 +71,13 @@ protected:
 // The bypass switch: a face filled in its state's colour with a glyph on it.
 class nBypassButton : public CTextValueButton {
 public:
+    static constexpr uint32_t kDisabledFill = 0xff1d4a4cu;
     using CTextValueButton::CTextValueButton;
     // Drawing colours (0xAABBGGRR); a colour with alpha 0 fills nothing.
     void setBypassColours(uint32_t offColour, uint32_t onColour, int fontSize);
+    uint32_t getOffFill() const { return offFill; }
+    uint32_t getOnFill() const { return onFill; }
+    int getFontSize() const { return fontSize; }
 
     void draw(CDrawContext* context) override;
 

@@ -25,6 +25,7 @@
 #include "ScrollBox.h"
 #include "SetupWindow.h"
 #include "StrokedButtons.h"
+#include "TableRows.h"
 #include "TextDrawer.h"
 #include "TiledControls.h"
 #include "ValueText.h"
@@ -518,6 +519,10 @@ const Row kRows[] = {
         [](Element& e) -> CView* {
             return new MidiPortSelectControl(e.rect, e.tag, e.frame, &e.editor, double(e.integer("colonXPos")), e.font,
                 e.text("label"), nullptr);
+        }},
+    {"TableContainer",
+        [](Element& e) -> CView* {
+            return new nTableContainer(e.rect, e.frame, e.tag, e.listener, e.font, 25, 4, 0xff402e16u);
         }},
     {"SetupWindow",
         [](Element& e) -> CView* { return new SetupWindow(e.rect, e.listener, e.tag, e.font, nullptr); }},

@@ -20,6 +20,7 @@
 #include "Peek.h"
 #include "SetupWindow.h"
 #include "StrokedButtons.h"
+#include "TableRows.h"
 #include "TiledControls.h"
 #include "ValueText.h"
 #include "ZebComposite.h"
@@ -71,6 +72,8 @@ const TrueTypeFont* fontOf(CView* view)
         return dynamic_cast<CTTText*>(v->getNameText())->getFont();
     if (auto* v = dynamic_cast<MidiPortSelectControl*>(view))
         return v->getLabel()->getFont();
+    if (auto* v = dynamic_cast<nTableContainer*>(view))
+        return PEEK(*v, nTableContainer, font);
     if (auto* v = dynamic_cast<SetupWindow*>(view))
         return PEEK(*v, SetupWindow, font);
     if (auto* v = dynamic_cast<ZebPreferences*>(view))
@@ -642,6 +645,15 @@ const Row kRows[] = {
             auto* p = as<MidiPortSelectControl>(v);
             EXPECT_EQ(p->getLabelWidth(), 70);
             EXPECT_EQ(p->getMenuView(), nullptr);
+        }},
+    {"TableContainer", "", 13, typeid(nTableContainer), Font::Bold,
+        [](CView* v, ZebEd*) {
+            auto* c = as<nTableContainer>(v);
+            EXPECT_EQ(c->getBarHeight(), 25);
+            EXPECT_EQ(PEEK(*c, nTableContainer, headingTop), 4);
+            EXPECT_EQ(PEEK(*c, nTableContainer, barColour), 0xff402e16u);
+            EXPECT_EQ(c->getTable(), nullptr);  // the table is handed over afterwards
+            EXPECT_EQ(c->getTag(), 13);
         }},
     {"SetupWindow", "", 503, typeid(SetupWindow), Font::Bold,
         [](CView* v, ZebEd*) { EXPECT_EQ(as<SetupWindow>(v)->getNumPages(), 4); }},

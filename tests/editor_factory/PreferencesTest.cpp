@@ -6,6 +6,7 @@
 #include "FactoryFixture.h"
 #include "Menus.h"
 #include "Peek.h"
+#include "Tables.h"
 #include "ValueText.h"
 #include "ZebComposite.h"
 #include "ZebGlobalPreferences.h"
@@ -326,6 +327,23 @@ TEST_F(PreferencesTest, WheelOverATableGoesToTheTable)
     EXPECT_TRUE(panel->onWheel(CPoint(200, 20), kMouseWheelAxisY, -1, 0));
     EXPECT_EQ(table->wheels, 2);
     EXPECT_TRUE(panel->hasVerticalRequest());
+}
+
+TEST_F(PreferencesTest, WheelOverTheLibrarysTableLeavesThePanelStill)
+{
+    ZebPreferences* panel = openPanel(100);
+    ASSERT_TRUE(panel);
+    auto* table = new nTable(CRect(160, 60, 552, 90), frame(), 0, editor, editor, 20, 2, boldFont(), 8, false, 0,
+        0x8bafc6, 0, 0x202020);
+    panel->addView(table);
+    controltest::FakeGLContext gl(CRect(0, 0, 560, 370), 1, 1);
+    panel->drawRect(&gl, CRect(0, 0, 560, 100));
+    panel->drawRect(&gl, CRect(0, 0, 560, 100));
+    ASSERT_FALSE(panel->hasVerticalRequest());
+
+    EXPECT_EQ(panel->getViewAt(CPoint(200, 70)), table);
+    panel->onWheel(CPoint(200, 70), kMouseWheelAxisY, -1, 0);
+    EXPECT_FALSE(panel->hasVerticalRequest());
 }
 
 } // namespace

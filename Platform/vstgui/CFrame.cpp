@@ -29,6 +29,9 @@ bool CFrame::isOpen() const
 
 void CFrame::idle()
 {
+    // The walk reads view rectangles that a drawing thread may move (scroll positions applied at
+    // the next draw), so it holds the view-tree lock.
+    CViewTreeGuard guard(this);
     invalidateDirtyViews();
 }
 

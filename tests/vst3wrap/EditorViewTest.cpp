@@ -31,7 +31,10 @@ class EditorViewTest : public WrapTest {
 protected:
     void SetUp() override
     {
-        resources = std::filesystem::path(QUINTARA_TEST_OUTPUT_DIR) / "editor-view-resources";
+        // A folder per test: CTest runs the cases in parallel processes, and one rewriting a
+        // shared layout file while another reads it would hand that one an empty layout.
+        resources = std::filesystem::path(QUINTARA_TEST_OUTPUT_DIR) / "editor-view-resources"
+            / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(resources);
         std::ofstream(resources / "ui.xml") << kTestLayout;
         cf::setResourcesFolderOverride(resources.string());

@@ -7,6 +7,7 @@
 #include "StandIn.h"
 
 #include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -115,13 +116,21 @@ TEST_F(QuintaraBundle, ParametersAsTheHostSeesThem)
     EXPECT_EQ(list.programCount, 1);
 }
 
-// The program window is not built yet: hosts get no editor view and show their own controls.
-TEST_F(QuintaraBundle, OffersNoEditorView)
+// Hosts get the program window: one view at a time, and only the editor type.
+TEST_F(QuintaraBundle, OffersTheEditorView)
 {
     auto plugin = createInstance(*module, *cls);
     ASSERT_TRUE(plugin);
     ASSERT_NE(plugin->controller(), nullptr);
-    EXPECT_EQ(plugin->controller()->createView(Vst::ViewType::kEditor), nullptr);
+    EXPECT_EQ(plugin->controller()->createView("other"), nullptr);
+    IPlugView* view = plugin->controller()->createView(Vst::ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+    ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 480);
+    EXPECT_GE(size.getHeight(), 370);
+    view->release();
 }
 
 TEST_F(QuintaraBundle, ValueTextsAndConversions)

@@ -76,11 +76,12 @@ public:
 
     using CTTText::onWheel;
 
+    // The value text keeps its listener apart from the text edit's (getListener).
     CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
     {
-        if (listener) {
+        if (CControlListener* l = getListener()) {
             CTagUpdate update(buildTag, 0.0f);
-            listener->valueChanged(&update);
+            l->valueChanged(&update);
         }
         return kMouseEventHandled;
     }
@@ -89,10 +90,11 @@ public:
     {
         if (wheelLock)
             return false;
-        if (distance != 0.0f && listener) {
+        CControlListener* l = getListener();
+        if (distance != 0.0f && l) {
             beginEditDeferred();
             CTagUpdate update(wheelTag, distance > 0 ? -1.0f : -2.0f);
-            listener->valueChanged(&update);
+            l->valueChanged(&update);
             endEditDeferred();
         }
         return true;
@@ -389,6 +391,9 @@ void PlugEd::stepDisplayChannel(float value)
     }
     displayChannel = channel;
     plug->setParameterAutomated(kDisplayChannelMenu, float(channel));
+    // The plug passes only its parameters on to the editor: the selector and the scale texts
+    // follow from the editor's own cache, applied at the next refresh.
+    ZebEd::setParameter(kDisplayChannelMenu, float(channel));
 }
 
 void PlugEd::valueChanged(CControl* control)

@@ -459,14 +459,13 @@ void PlugEd::loadUIState(cJSON* root, bool isPreset)
 {
     ZebEd::loadUIState(root, isPreset);
     const cJSON* settings = root ? cJSON_GetObjectItem(root, "settings") : nullptr;
-    if (cJSON_IsObject(settings)) {
+    if (cJSON_IsObject(settings))
         if (const cJSON* saved = cJSON_GetObjectItem(settings, "uiprefs"); cJSON_IsObject(saved) && uiPrefs)
             mergeUIPrefs(saved, uiPrefs);
-        if (const cJSON* channel = cJSON_GetObjectItem(settings, "displayChannel"); cJSON_IsNumber(channel))
-            displayChannel = std::isfinite(channel->valuedouble)
-                ? int(std::clamp(channel->valuedouble, -1.0, 17.0)) : 0;
-    }
-    displayChannel = allowedChannel(displayChannel.load());
+    // The plug keeps the channel read here; a state that names none shows the main scale.
+    const cJSON* channel = cJSON_IsObject(settings) ? cJSON_GetObjectItem(settings, "displayChannel") : nullptr;
+    displayChannel = cJSON_IsNumber(channel) && std::isfinite(channel->valuedouble)
+        ? allowedChannel(int(std::clamp(channel->valuedouble, -1.0, 17.0))) : 0;
     relayoutRequested = true;
 }
 

@@ -629,21 +629,29 @@ TEST_F(PlugEdTest, TheWindowStateTravelsWithThePlugState)
     cJSON_Delete(before);
 }
 
-TEST_F(PlugEdTest, ASavedChannelNotInUseRestoresDefault)
+TEST_F(PlugEdTest, AStateWithoutAChannelInUseShowsDefault)
 {
     importChannelMaps();
-    for (const char* channel : {"3", "17", "-4", "1e300", "\"5\""}) {
-        const std::string settings = std::string(R"({"displayChannel": )") + channel + "}";
-        setChunk(*plug, stateWithSettings(*plug, settings.c_str()));
+    auto showFive = [this] {
+        editor->setParameter(527, 5.0f);
         refresh();
         refresh();
-        EXPECT_EQ(editor->getDisplayChannel(), 0) << channel;
-        EXPECT_EQ(shownScale(), kMainShown) << channel;
+        ASSERT_EQ(shownScale(), kFiveShown);
+    };
+    for (const char* settings : {R"({"displayChannel": 3})", R"({"displayChannel": 17})",
+             R"({"displayChannel": -4})", R"({"displayChannel": 1e300})", R"({"displayChannel": "5"})",
+             R"({})", R"(null)"}) {
+        showFive();
+        setChunk(*plug, stateWithSettings(*plug, settings));
+        refresh();
+        refresh();
+        EXPECT_EQ(editor->getDisplayChannel(), 0) << settings;
+        EXPECT_EQ(shownScale(), kMainShown) << settings;
     }
     // A state without channel scales never shows a channel, whatever it saved.
+    showFive();
     cJSON* root = plug->createStateJson(false);
     cJSON_DeleteItemFromObject(root, "multiChannelScales");
-    cJSON_ReplaceItemInObject(cJSON_GetObjectItem(root, "settings"), "displayChannel", cJSON_CreateNumber(5));
     char* printed = cJSON_PrintUnformatted(root);
     setChunk(*plug, std::vector<unsigned char>(printed, printed + std::strlen(printed) + 1));
     cJSON_free(printed);

@@ -353,10 +353,10 @@ const Shown kFiveShown = {"5", "E3 (64)", "A3 (69) = 432Hz"};
 constexpr uint32_t kSelectorColour = 0xff8bafc6u;
 constexpr uint32_t kGreyColour = 0xff808080u;
 
-uint32_t selectorColour(CControl* selector)
+uint32_t textColour(CControl* control)
 {
     uint32_t number = 0, unit = 0;
-    if (auto* text = dynamic_cast<CTTText*>(selector))
+    if (auto* text = dynamic_cast<CTTText*>(control))
         text->stateColours(number, unit);
     return number;
 }
@@ -382,7 +382,8 @@ std::vector<unsigned char> scaleOctave2ByteAllChannels()
 
 TEST_F(PlugEdTest, WithoutChannelScalesTheSelectorDoesNothing)
 {
-    EXPECT_EQ(selectorColour(control(527)), kGreyColour);
+    for (int32_t tag = 527; tag <= 533; ++tag)
+        EXPECT_EQ(textColour(control(tag)), kGreyColour) << tag;
     click(527);
     EXPECT_TRUE(services.popup.opened.empty());
     wheel(527, -1.0f);
@@ -399,7 +400,7 @@ TEST_F(PlugEdTest, WithoutChannelScalesTheSelectorDoesNothing)
 TEST_F(PlugEdTest, TheChannelMenuListsDefaultAndTheChannelsInUse)
 {
     importChannelMaps();
-    EXPECT_EQ(selectorColour(control(527)), kSelectorColour);
+    EXPECT_EQ(textColour(control(527)), kSelectorColour);
     EXPECT_EQ(shownScale(), kMainShown);
 
     const std::vector<std::pair<std::vector<int>, Shown>> choices = {
@@ -487,7 +488,7 @@ TEST_F(PlugEdTest, TheShownChannelGoesBackToDefaultWhenItStopsBeingInUse)
     EXPECT_EQ(editor->getDisplayChannel(), 0);
     EXPECT_EQ(shown(527), "Default");
     EXPECT_EQ(shown(528), plug->getScale(-1).name);
-    EXPECT_EQ(selectorColour(control(527)), kGreyColour);
+    EXPECT_EQ(textColour(control(527)), kGreyColour);
     const size_t opened = services.popup.opened.size();
     click(527);
     wheel(527, -1.0f);

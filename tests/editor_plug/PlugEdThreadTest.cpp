@@ -55,10 +55,19 @@ Bytes toAllChannels()
     return bytes;
 }
 
+// The audio thread reads the clock to stamp a failed message while the test moves it on.
+class SharedClock final : public appkit::Clock {
+public:
+    uint64_t milliseconds() override { return now.load(); }
+    int64_t wallSeconds() override { return 0; }
+    std::atomic<uint64_t> now{10000};
+};
+
 class PlugEdThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        previousClock = appkit::setClock(&clock);
         folder = std::filesystem::path(QUINTARA_TEST_OUTPUT_DIR) / "work"
             / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         if (!plugedwindow::writeResources(folder))
@@ -72,7 +81,6 @@ protected:
         plug->setParameter(Plug::kSysexRcv, 1.0f);
         editor = dynamic_cast<PlugEd*>(plug->getEditorLink());
         ASSERT_NE(editor, nullptr);
-        services.clock.set(10000);
         ASSERT_TRUE(editor->open(nullptr));
         refresh();
     }
@@ -84,11 +92,12 @@ protected:
         Plug::setEditorFactory(nullptr);
         OrvLibrary::close();
         cf::setResourcesFolderOverride("");
+        appkit::setClock(previousClock);
     }
 
     void refresh()
     {
-        services.clock.advance(100);
+        clock.now += 100;
         editor->idle();
         editor->doIdleStuff();
     }
@@ -128,6 +137,8 @@ protected:
     }
 
     appkit::ScriptedServices services;
+    SharedClock clock;
+    appkit::Clock* previousClock = nullptr;
     std::filesystem::path folder;
     std::unique_ptr<StandIn> standIn;
     std::unique_ptr<Plug> plug;
@@ -149,8 +160,9 @@ TEST_F(PlugEdThreadTest, TheWindowShowsWholeTextsWhileSysexRewritesTheScales)
             sendSysex(i % 4 == 0 ? alpha : i % 4 == 1 ? three : i % 4 == 2 ? bravo : (i % 32 == 3 ? all : three));
     });
     for (int i = 0; i < 400; ++i) {
-        if (i % 50 == 0)
+        if (i % 50 == 0) {
             EXPECT_TRUE(PlugEd::importFileByExtension(*plug, maps));
+        }
         CTagUpdate step(PlugEd::kDisplayChannelMenu, i % 3 == 0 ? -1.0f : -2.0f);
         editor->valueChanged(&step);
         refresh();
@@ -172,7 +184,6 @@ TEST_F(PlugEdThreadTest, TheWindowShowsWholeTextsWhileSysexRewritesTheScales)
 
 TEST_F(PlugEdThreadTest, FailedMessagesOnTheAudioThreadReachTheStatusLine)
 {
-    // The clock stands still here: the audio thread reads it to stamp each failure.
     const Bytes truncated = {0xF0, 0x7E, 0x00, 0x08, 0x01, 0x00};
     std::atomic<bool> stop{false};
     std::thread audio([&] {

@@ -445,6 +445,26 @@ TEST_F(PlugEdTest, TheWheelStepsThroughTheChannelsInUse)
     }
 }
 
+TEST_F(PlugEdTest, AReopenedWindowShowsTheChannelItShowed)
+{
+    importChannelMaps();
+    wheel(527, -1.0f);
+    wheel(527, -1.0f);
+    ASSERT_EQ(shownScale(), kFiveShown);
+    for (int i = 0; i < 3; ++i) {
+        editor->close();
+        ASSERT_TRUE(editor->open(nullptr));
+        refresh();
+        refresh();
+        EXPECT_EQ(shownScale(), kFiveShown) << i;
+        for (int32_t tag = 528; tag <= 533; ++tag)
+            EXPECT_EQ(shown(tag), text(tag)) << tag;
+    }
+    // The wheel works in the reopened window.
+    wheel(527, 1.0f);
+    EXPECT_EQ(shownScale(), kTwoShown);
+}
+
 TEST_F(PlugEdTest, AChannelNotInUseIsNeverShown)
 {
     importChannelMaps();

@@ -375,7 +375,7 @@ void ZebEd::tooltipSteps(uint64_t ms)
                 mouseoverTooltipView->setVisible(true);
                 const float value = effect ? effect->getParameter(tag) : 0.0f;
                 // A cell's text depends on its row: the row gives the value with itself current.
-                if (row)
+                if (row && row->containsCell(dynamic_cast<CView*>(tip)))
                     row->setValueForCells(mouseoverTooltipView, tag, value);
                 else
                     mouseoverTooltipView->setValue(value);

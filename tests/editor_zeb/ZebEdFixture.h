@@ -76,7 +76,8 @@ public:
 };
 
 // A table row whose cells are a tooltip control (tag 1 + row, x 0-50) and a horizontal line fader
-// (tag 2, x 60-140), both taking the table's wheel and hide-mouse settings.
+// (tag 2, x 60-120), both taking the table's wheel and hide-mouse settings; beside them a tooltip
+// control that is no cell (tag 3, x 125-140).
 class TipRow : public nTableRow {
 public:
     template <class... Args>
@@ -93,15 +94,20 @@ public:
     {
         const int row = getRowIndex();
         auto* tip = new TipControl(CRect(0, 0, 50, 18), nullptr, 1 + row);
-        auto* fader = new SLineFader(CRect(60, 0, 140, 18), nullptr, 2, nullptr, 0xff090b0du, kLeft | kHorizontal,
+        auto* fader = new SLineFader(CRect(60, 0, 120, 18), nullptr, 2, nullptr, 0xff090b0du, kLeft | kHorizontal,
             false, 0xff50a1ddu, false);
         for (CView* cell : {static_cast<CView*>(tip), static_cast<CView*>(fader)}) {
             cells.push_back({cell, nTableColumn{}});
             addView(cell);
         }
+        if (extra)
+            removeView(extra, true);
+        extra = new TipControl(CRect(125, 0, 140, 18), nullptr, 3);
+        addView(extra);
         setWheelInc(getTable()->getWheelInc());
         setHideMouse(getTable()->getHideMouse());
     }
+    TipControl* extra = nullptr;
 };
 
 class TipTable : public nTable {

@@ -385,6 +385,8 @@ TEST_F(ZebEdTest, MouseoverTooltipInsideATableTakesTheCellUnderTheMouseAndItsRow
     auto* view = dynamic_cast<TipView*>(editor->getHoverTooltipView());
     ASSERT_NE(view, nullptr);
     view->table = table;
+    for (int p = 1; p <= 3; ++p)
+        plug->setParameter(p, 0.2f * float(p));
 
     struct Case {
         double x, y;
@@ -395,6 +397,7 @@ TEST_F(ZebEdTest, MouseoverTooltipInsideATableTakesTheCellUnderTheMouseAndItsRow
         {260, 255, 1, 0}, // the tip cell of row 0
         {260, 280, 2, 1}, // of row 1
         {320, 280, -1, -1}, // the fader cell offers none
+        {380, 280, 3, -1}, // a control of the row that is no cell gets its value itself
         {260, 300, -1, -1}, // the table below its rows
     };
     uint64_t now = 400000;
@@ -437,7 +440,7 @@ TEST_F(ZebEdTest, SliderTooltipOfAFaderCellIsPlacedInFrameSpaceAndLetGoWhenItsRo
     EXPECT_EQ(editor->getSliderTooltipFader(), fader);
     CRect box;
     view->getViewSize(box);
-    EXPECT_EQ(box, CRect(310, 270 - 5 - 22, 390, 270 - 5));
+    EXPECT_EQ(box, CRect(310, 270 - 5 - 22, 370, 270 - 5));
 
     table->setRowCount(1); // row 1 and its fader cell go
     table->refresh(false, true);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AtomicFloat.h"
+#include "FullScreenWindow.h"
 #include "PlugEditorLink.h"
 #include "StrokedButtons.h"
 #include "VGEditor.h"
@@ -33,7 +34,7 @@ class nTable;
 class nTableRow;
 
 // The editor is the drag data source of the layout's drag buttons; it offers nothing to drag.
-class ZebEd : public VGEditor, public PlugEditorLink, public DropDataSource {
+class ZebEd : public VGEditor, public OGLFullScreenHandler, public PlugEditorLink, public DropDataSource {
 public:
     // The editor's GUI tags (the tag-name registry names them the same).
     enum GuiTag : int32_t {
@@ -122,6 +123,10 @@ public:
     CView* createCustomView(const char* name, const CRect& rect, CControlListener* listener, int32_t tag,
         CFrame* frame, const CPoint& offset, const CPoint& handleOffset, const LayoutAttributes& attributes) override;
     int32_t controlModifierClicked(CControl* control, CButtonState buttons) override;
+
+    // ---- OGLFullScreenHandler: the editor opens no full-screen window ------------------------
+    bool refuseFullScreenClose() override { return false; }
+    void fullScreenClosed() override {}
 
     // ---- PlugEditorLink --------------------------------------------------------------------
     AEffEditor* effectEditor() override { return this; }

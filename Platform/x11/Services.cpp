@@ -1,6 +1,7 @@
 // The desktop platform services and their installation while editor windows are open.
 #include "DesktopServices.h"
 #include "Dialogs.h"
+#include "FullScreenWindows.h"
 #include "X11Internal.h"
 
 #include <cstdio>
@@ -279,6 +280,7 @@ struct Saved {
     appkit::ScreenService* screen = nullptr;
     appkit::DesktopService* desktop = nullptr;
     appkit::ModalPump* pump = nullptr;
+    appkit::FullScreenService* fullScreen = nullptr;
 } saved;
 int users = 0;
 
@@ -319,6 +321,7 @@ void servicesAcquire()
     saved.screen = appkit::setScreenService(&screens);
     saved.desktop = appkit::setDesktopService(&desktop);
     saved.pump = appkit::setModalPump(&pump);
+    saved.fullScreen = appkit::setFullScreenService(&fullScreenWindows());
 }
 
 void servicesRelease()
@@ -333,11 +336,14 @@ void servicesRelease()
     restore<appkit::ScreenService>(appkit::setScreenService, saved.screen, &screens);
     restore<appkit::DesktopService>(appkit::setDesktopService, saved.desktop, &desktop);
     restore<appkit::ModalPump>(appkit::setModalPump, saved.pump, &pump);
+    restore<appkit::FullScreenService>(appkit::setFullScreenService, saved.fullScreen, &fullScreenWindows());
 }
 
 void servicesTick()
 {
     reapChildren();
+    // A full-screen window's keys arrive on a connection of its own, read at the editor's ticks.
+    fullScreenWindows().dispatchPending();
 }
 
 } // namespace x11p

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CDIB.h"
 #include "CDragContainer.h"
 #include "ControlInterfaces.h"
 #include "Plug.h"
@@ -101,10 +102,13 @@ void ScaleBox::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     const uint32_t stroke = pendingStroke.load();
     if (stroke != strokeColour) {
-        // The frame bitmap is made again with the new stroke (the stored size, unchanged).
-        std::lock_guard<std::mutex> lock(sizeMutex);
+        // Only the frame bitmap is made again with the new stroke: the size stays as it is, so
+        // nothing here moves the view while the main thread reads its size.
         strokeColour = stroke;
-        rebuild = true;
+        if (frameBitmap) {
+            frameBitmap->forget();
+            frameBitmap = nullptr;
+        }
     }
     roundEdgedFrame::drawRect(context, updateRect);
 }

@@ -7,6 +7,7 @@
 //
 // Main thread, except setParameter and the control-list getters, which a subclass may call from a
 // drawing thread's refresh while the list is not being rebuilt (it is rebuilt only while opening).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -178,7 +179,7 @@ public:
     // The VST3 editor view registers here while it is attached.
     void setHostCallback(iVSTFrameCallbackInterface* callback) { hostCallback = callback; }
     iVSTFrameCallbackInterface* getHostCallback() const { return hostCallback; }
-    bool isEditorOpen() const { return editorOpen; }
+    bool isEditorOpen() const { return editorOpen.load(); }
     bool getIsNSView() const { return isNSView; }
     int32_t getDesignWidth() const { return rect.right - rect.left; }
     int32_t getDesignHeight() const { return rect.bottom - rect.top; }
@@ -198,5 +199,5 @@ protected:
     std::vector<iControlWrapper*> wrappers;
     iVSTFrameCallbackInterface* hostCallback = nullptr;
     bool isNSView = false;
-    bool editorOpen = false;
+    std::atomic<bool> editorOpen{false}; // read by the drawing thread's refresh
 };

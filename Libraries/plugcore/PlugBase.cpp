@@ -94,12 +94,8 @@ PlugBase::~PlugBase() = default;
 
 void PlugBase::setParameter(VstInt32 index, float normalized)
 {
-    // Editor tags (the program window's display channel) are no parameters: nothing is stored,
-    // the value goes to the editor as it is, which drops tags it does not keep.
-    if (!isParameter(index)) {
-        notifyEditor(index, normalized);
+    if (!isParameter(index))
         return;
-    }
     normalized = static_cast<float>(clampNormalized(normalized));
     const VstInt32 ab = getAbParameter();
     if (index == ab && !isApplyingProgram()) {

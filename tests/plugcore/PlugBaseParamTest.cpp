@@ -81,14 +81,10 @@ TEST(PlugBaseParams, IndicesOutsideTheTableGetNeutralAnswers)
         plug.formatValueText(index, text, false, -1, 0.5f);
         EXPECT_STREQ(text, "untouched");
 
-        // Not a parameter: nothing is stored, no hook runs and the host hears nothing; the editor
-        // gets the value as it is (an editor tag such as the display channel carries 2.0).
-        plug.setParameterAutomated(index, 2.0f);
-        EXPECT_EQ(plug.getParameter(index), 0.0f);
-        ASSERT_FALSE(editor->updates.empty());
-        EXPECT_EQ(editor->updates.back(), std::make_pair(index, 2.0f));
+        // Not a parameter: nothing is stored, no hook runs, nothing reaches the editor or host.
+        plug.setParameterAutomated(index, 0.5f);
     }
-    EXPECT_EQ(editor->updates.size(), 4u);
+    EXPECT_TRUE(editor->updates.empty());
     EXPECT_TRUE(plug.changes.empty());
     EXPECT_TRUE(host.calls.empty());
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Bundle.h"
-#include "EditorWindow.h"
 #include "TrueTypeFont.h"
 #include "VGEditor.h"
 
@@ -43,7 +42,6 @@ TrueTypeFont* VGEditor::getFont(const char* name)
 
 void VGEditor::releaseFontCache()
 {
-    x11p::setInterfaceFont(nullptr); // the window layer's menus must not keep a font that goes now
     fonts.clear();
     fontNames.clear();
     reportedMissing.clear();

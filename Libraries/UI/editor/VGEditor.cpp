@@ -17,7 +17,6 @@
 #include "Bundle.h"
 #include "CDIB.h"
 #include "CGFrame.h"
-#include "EditorWindow.h"
 #include "ControlInterfaces.h"
 #include "ControlMixins.h"
 #include "ControlText.h"
@@ -25,8 +24,6 @@
 #include "iControlWrapper.h"
 
 namespace {
-
-constexpr const char* kInterfaceFontName = "OpenSans-Regular";
 
 // Main thread; the caches end with the last editor object.
 int32_t liveEditors = 0;
@@ -155,11 +152,6 @@ bool VGEditor::openWithLayout(void* systemWindow, const char* layoutName)
         frame->setDropActive(false);
         loadLayoutResource(layoutName);
     }
-    // The popup menus and alerts that the window layer draws itself show their texts in the
-    // bundle's text font; without one they would show no text at all. A bundle that lacks the
-    // font (a test's) changes nothing there and is not reported.
-    if (!cf::copyResourcePath(kInterfaceFontName, "TTF").empty())
-        x11p::setInterfaceFont(getFont(kInterfaceFontName));
     editorOpen = true;
     return true;
 }

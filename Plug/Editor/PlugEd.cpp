@@ -323,6 +323,9 @@ void PlugEd::stepDisplayChannel(float value)
     }
     displayChannel = channel;
     plug->setParameterAutomated(kDisplayChannelMenu, float(channel));
+    // The plug passes only its parameters on to the editor: the selector and the scale texts
+    // follow from the editor's own cache, applied at the next refresh.
+    ZebEd::setParameter(kDisplayChannelMenu, float(channel));
 }
 
 void PlugEd::valueChanged(CControl* control)
@@ -388,14 +391,13 @@ void PlugEd::loadUIState(cJSON* root, bool isPreset)
 {
     ZebEd::loadUIState(root, isPreset);
     const cJSON* settings = root ? cJSON_GetObjectItem(root, "settings") : nullptr;
-    if (cJSON_IsObject(settings)) {
+    if (cJSON_IsObject(settings))
         if (const cJSON* saved = cJSON_GetObjectItem(settings, "uiprefs"); cJSON_IsObject(saved) && uiPrefs)
             mergeUIPrefs(saved, uiPrefs);
-        if (const cJSON* channel = cJSON_GetObjectItem(settings, "displayChannel"); cJSON_IsNumber(channel))
-            displayChannel = std::isfinite(channel->valuedouble)
-                ? int(std::clamp(channel->valuedouble, -1.0, 17.0)) : 0;
-    }
-    displayChannel = allowedChannel(displayChannel.load());
+    // The plug keeps the channel read here; a state that names none shows the main scale.
+    const cJSON* channel = cJSON_IsObject(settings) ? cJSON_GetObjectItem(settings, "displayChannel") : nullptr;
+    displayChannel = cJSON_IsNumber(channel) && std::isfinite(channel->valuedouble)
+        ? allowedChannel(int(std::clamp(channel->valuedouble, -1.0, 17.0))) : 0;
     relayoutRequested = true;
 }
 

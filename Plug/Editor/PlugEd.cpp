@@ -20,7 +20,7 @@
 #include "ScaleBox.h"
 #include "UISettings.h"
 #include "ValueText.h"
-#include "ParamNameRegistry.h"
+#include "NameTexts.h"
 
 namespace {
 
@@ -55,56 +55,6 @@ std::string extensionOf(const std::string& path)
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 void alert(const char* message) { Alerts::instance().add(PlugEd::kAlertTitle, message); }
-
-// The channel selector: a value text that asks the editor to build its menu when clicked and
-// steps the channel with the wheel (up: previous, down: next) once its wheel lock is cleared.
-class ChannelSelectorText : public CTTText {
-public:
-    ChannelSelectorText(const CRect& size, CControlListener* listener, int32_t tag, int32_t buildTag,
-        VGEditor* editor, const TrueTypeFont* font, int alignment, int textSize, uint32_t colour)
-        : CTTText(size, listener, tag, editor, font, 1.0, 0.1, 0.0f, alignment, textSize, int(colour), false,
-              0x2e6288, 0, true),
-          buildTag(buildTag),
-          wheelTag(tag)
-    {
-        setWantsFocus(false);
-    }
-
-    void setWheelLock(bool locked) { wheelLock = locked; }
-    void setWheelTag(int32_t tag) { wheelTag = tag; }
-    bool isWheelLocked() const { return wheelLock; }
-
-    using CTTText::onWheel;
-
-    // The value text keeps its listener apart from the text edit's (getListener).
-    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
-    {
-        if (CControlListener* l = getListener()) {
-            CTagUpdate update(buildTag, 0.0f);
-            l->valueChanged(&update);
-        }
-        return kMouseEventHandled;
-    }
-
-    bool onWheel(const CPoint&, const float& distance, const CButtonState&) override
-    {
-        if (wheelLock)
-            return false;
-        CControlListener* l = getListener();
-        if (distance != 0.0f && l) {
-            beginEditDeferred();
-            CTagUpdate update(wheelTag, distance > 0 ? -1.0f : -2.0f);
-            l->valueChanged(&update);
-            endEditDeferred();
-        }
-        return true;
-    }
-
-private:
-    int32_t buildTag;
-    int32_t wheelTag;
-    bool wheelLock = true;
-};
 
 } // namespace
 
@@ -239,24 +189,6 @@ CView* PlugEd::createCustomView(const char* name, const CRect& rect, CControlLis
         status->setShowIcon(false);
         connectionInfoText = status;
         return status;
-    }
-    // The program's own uses of two factory elements, until the control factory builds them.
-    if (strcasecmp(name, "DynamicMenu") == 0) {
-        const char* buildName = getAttrString(attributes, "buildMenuTag");
-        int32_t buildTag = kGUIDisplayChannelMenu;
-        if (buildName) {
-            const int32_t id = ParamNameRegistry::idForName(buildName);
-            if (id >= 0)
-                buildTag = id;
-        }
-        return new ChannelSelectorText(rect, listener, tag, buildTag, this, getFont("Montserrat-Bold"),
-            getAttrInt(attributes, "align"), 14, 0xff8bafc6u);
-    }
-    if (strcasecmp(name, "TextParam") == 0) {
-        auto* text = new CTTText(rect, listener, tag, this, getFont("Montserrat-Bold"), 1.0, 0.1, 0.0f,
-            getAttrInt(attributes, "align"), 14, int(0xff8bafc6u), false, 0x2e6288, 0, true);
-        text->setTypedEntryDisabled(true);
-        return text;
     }
     return ZebEd::createCustomView(name, rect, listener, tag, frame, offset, handleOffset, attributes);
 }
@@ -474,7 +406,7 @@ void PlugEd::refreshLayout()
     ZebEd::refreshLayout();
     colourChannelSelector();
     for (int32_t i = nextControlWithTag(kDisplayChannelMenu, -1); i >= 0; i = nextControlWithTag(kDisplayChannelMenu, i))
-        if (auto* selector = dynamic_cast<ChannelSelectorText*>(getControl(i))) {
+        if (auto* selector = dynamic_cast<DynamicMenu*>(getControl(i))) {
             selector->setWheelLock(false);
             selector->setWheelTag(kDisplayChannelMenu);
         }

@@ -330,6 +330,23 @@ TEST(KickButtons, TextFaceMovesDownWhilePressed)
     EXPECT_EQ(bench.text.calls()[0].rect, kBox);
 }
 
+// The editor switches undo and redo off by their mouse flag while there is nothing to undo; the
+// face must show it, or the window offers an undo that does nothing.
+TEST(KickButtons, ASwitchedOffTextFaceShowsThePlainColour)
+{
+    ControlBench bench;
+    auto* kick = bench.attach(new nTTKickButton(kBox, &bench.listener, 508, fakeFont(), "U", 11, 0xFF8BAFC6u,
+        0xFF4A4A4Au, 1));
+    kick->setMouseEnabled(false);
+    bench.record(kick);
+    kick->setMouseEnabled(true);
+    bench.record(kick);
+    const auto calls = bench.text.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].colour, 0xFF4A4A4Au);
+    EXPECT_EQ(calls[1].colour, 0xFF8BAFC6u);
+}
+
 TEST(FlatButtons, LayersFollowTheSizeAndTheLabelTheState)
 {
     ControlBench bench;

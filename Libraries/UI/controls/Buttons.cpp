@@ -646,8 +646,10 @@ void nTTKickButton::draw(CDrawContext* context)
     CRect r = size;
     if (pressedLook && isPressed())
         r.offset(0, 1);
-    controlDrawText(context, r, font, label.c_str(), alignment, true, textSize, 0, pressedLook ? colour : offColour,
-        &image, 0, kDefaultGlowColour);
+    // A button the editor has switched off (undo with nothing to undo) shows in the plain colour.
+    const uint32_t shown = pressedLook && getMouseEnabled() ? colour : offColour;
+    controlDrawText(context, r, font, label.c_str(), alignment, true, textSize, 0, shown, &image, 0,
+        kDefaultGlowColour);
     setDirty(false);
 }
 

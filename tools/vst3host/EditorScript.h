@@ -31,10 +31,15 @@ struct EditorStep {
         Set,     // set ID VALUE: the host changes a parameter (normalized)
         Params,  // params: print every parameter's value
         Menu,    // menu [MS]: wait for a popup window not reported before (default 2000 ms)
+        Midi,    // midi HEX...: MIDI messages (SysEx too) through one process() call
+        Sysex,   // sysex FILE: every SysEx message of FILE through one process() call
+        Save,    // save FILE: the component's and the controller's states into FILE
+        Load,    // load FILE: both states from FILE, as a host loads a preset
     };
     Kind kind = Kind::Wait;
     std::vector<double> numbers;
     std::string text;                  // file path, typed text
+    std::vector<unsigned char> bytes;  // of midi
     std::vector<unsigned long> keys;   // keysyms of a combo: modifiers first, the key last
     unsigned button = 1;               // X button number
     std::string source;                // the step as written, for messages
@@ -43,6 +48,12 @@ struct EditorStep {
 // Parses script into steps; false with error set (naming the faulty step) when a step is unknown
 // or malformed. Key names are X keysym names; modifiers are ctrl, shift, alt and super.
 bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps, std::string& error);
+
+// Splits MIDI bytes into whole messages: channel messages with their data bytes (no running
+// status) and SysEx from F0 to F7. False with error set for anything else (system messages other
+// than SysEx, data bytes without a status, a message cut short).
+bool splitMidiMessages(const std::vector<unsigned char>& bytes, std::vector<std::vector<unsigned char>>& messages,
+                       std::string& error);
 
 // Decodes UTF-8 to code points; false for malformed input (overlong forms, surrogates included).
 bool decodeUtf8(const std::string& text, std::u32string& out);

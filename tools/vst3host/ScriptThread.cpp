@@ -223,7 +223,8 @@ bool ScriptThread::step(const EditorStep& step, std::string& error)
     const std::vector<double>& n = step.numbers;
     auto at = [&](size_t i) { return static_cast<int>(n[i]); };
     bool needsView = step.kind != Kind::Wait && step.kind != Kind::Set && step.kind != Kind::Params &&
-                     step.kind != Kind::Reopen && step.kind != Kind::Menu;
+                     step.kind != Kind::Reopen && step.kind != Kind::Menu && step.kind != Kind::Midi &&
+                     step.kind != Kind::Sysex && step.kind != Kind::Save && step.kind != Kind::Load;
     if (needsView && !host_.isOpen()) {
         error = "\"" + step.source + "\": the editor is not open";
         return false;
@@ -337,7 +338,14 @@ bool ScriptThread::step(const EditorStep& step, std::string& error)
                 return false;
         return true;
     case Kind::Params:
+    case Kind::Save:
         return onUiThread(step, Until::Done, error);
+    case Kind::Midi:
+    case Kind::Sysex:
+    case Kind::Load:
+        if (!onUiThread(step, Until::Done, error))
+            return false;
+        break;
     case Kind::ViewKey:
         return onUiThread(step, Until::Taken, error);
     case Kind::Resize:

@@ -18,8 +18,9 @@ const bool editorInstalled = (Plug::setEditorFactory(makePlugEd), true);
 
 #ifdef QUINTARA_TEST_MODULE
 // With QUINTARA_TEST_TEXT_TRACE set, the tests' module prints the window's scale texts as
-// "text TAG VALUE" and its status line as "status VALUE" on the standard output whenever one
-// changes, so that tests driving the window through a host can read what it shows.
+// "text TAG VALUE", its status line as "status VALUE" and its tooltip bar as "tooltip VALUE" on the
+// standard output whenever one changes, so that tests driving the window through a host can read
+// what it shows.
 void printShownText(int32_t tag, const char* text)
 {
     static std::mutex mutex;
@@ -29,8 +30,10 @@ void printShownText(int32_t tag, const char* text)
     if (!added && entry->second == text)
         return;
     entry->second = text;
-    if (tag < 0)
+    if (tag == -1)
         std::printf("status %s\n", text);
+    else if (tag < 0)
+        std::printf("tooltip %s\n", text);
     else
         std::printf("text %d %s\n", int(tag), text);
     std::fflush(stdout);

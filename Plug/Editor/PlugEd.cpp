@@ -533,6 +533,7 @@ void PlugEd::showTooltipForTag(int32_t tag, int32_t)
     default: break;
     }
     bar->setText(text);
+    traceShown(-2, text);
 }
 
 int PlugEd::getUIPrefValue(const char* group, const char* item) const

@@ -73,7 +73,8 @@ public:
 
     void getDisplayText(int32_t tag, char* text, size_t textSize, int32_t variant, int32_t precision) override;
 
-    // Told each text the window fetches for tags 527-533 and, as tag -1, each status line text.
+    // Told each text the window fetches for tags 527-533, each status line text as tag -1 and
+    // each tooltip bar text as tag -2.
     // Only the tests' module sets it (to follow the window from outside the process).
     using ShownTextTrace = void (*)(int32_t tag, const char* text);
     static std::atomic<ShownTextTrace> shownTextTrace;

@@ -124,6 +124,23 @@ TEST(EditorScript, MidiStepsHoldWholeMessagesAndStateStepsAPath)
     EXPECT_EQ(steps[3].text, "/tmp/s t.bin");
 }
 
+TEST(EditorScript, DragsCarrySeveralFilesAndTexts)
+{
+    std::vector<EditorStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseEditorScript("drop /tmp/a b.scl | c.kbm 10 20; dragenter text:hello there 5 6; dragleave", steps,
+                                  error))
+        << error;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(dropItems(steps[0].text), (std::vector<std::string>{"/tmp/a b.scl", "c.kbm"}));
+    EXPECT_EQ(steps[0].numbers, (std::vector<double>{10, 20}));
+    EXPECT_EQ(steps[1].kind, Kind::DragEnter);
+    EXPECT_EQ(dropItems(steps[1].text), std::vector<std::string>{"text:hello there"});
+    EXPECT_EQ(steps[2].kind, Kind::DragLeave);
+    for (const char* bad : {"drop a.scl|| 1 2", "drop |a.scl 1 2", "dragenter 1 2", "dragleave now"})
+        EXPECT_FALSE(parseEditorScript(bad, steps, error)) << bad;
+}
+
 TEST(EditorScript, FileUrisEscapeWhatIsNotPlain)
 {
     EXPECT_EQ(fileUri("/tmp/a b/t\xC3\xBCn%#?.scl"), "file:///tmp/a%20b/t%C3%BCn%25%23%3F.scl");

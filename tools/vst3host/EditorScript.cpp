@@ -120,6 +120,20 @@ bool decodeUtf8(const std::string& text, std::u32string& out)
     return true;
 }
 
+std::vector<std::string> dropItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = text.find('|', start);
+        // Spaces inside a path or a text stay; those around a '|' go.
+        items.push_back(trim(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+        if (bar == std::string::npos)
+            return items;
+        start = bar + 1;
+    }
+}
+
 bool splitMidiMessages(const std::vector<unsigned char>& bytes, std::vector<std::vector<unsigned char>>& messages,
                        std::string& error)
 {
@@ -177,7 +191,7 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
         {"viewkey", Kind::ViewKey}, {"drop", Kind::Drop},       {"shot", Kind::Shot},     {"resize", Kind::Resize},
         {"scale", Kind::Scale},     {"reopen", Kind::Reopen},   {"set", Kind::Set},       {"params", Kind::Params},
         {"menu", Kind::Menu},       {"midi", Kind::Midi},       {"sysex", Kind::Sysex},   {"save", Kind::Save},
-        {"load", Kind::Load},
+        {"load", Kind::Load},       {"dragenter", Kind::DragEnter}, {"dragleave", Kind::DragLeave},
     };
 
     steps.clear();
@@ -267,6 +281,11 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
             step.text = text;
             break;
         }
+        case Kind::DragLeave:
+            if (!args.empty())
+                return fail("dragleave takes nothing");
+            break;
+        case Kind::DragEnter:
         case Kind::Drop: {
             // The path may hold spaces: the last two words are the point, the rest is the path.
             std::string rest = trim(source.substr(word.size()));
@@ -278,8 +297,11 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
             }
             args = point;
             step.text = rest;
-            if (args.size() != 2 || !numbers(2, -kMaxCoordinate, kMaxCoordinate, true) || step.text.empty())
-                return fail("drop PATH X Y");
+            bool emptyItem = false;
+            for (const std::string& item : dropItems(step.text))
+                emptyItem = emptyItem || item.empty();
+            if (args.size() != 2 || !numbers(2, -kMaxCoordinate, kMaxCoordinate, true) || step.text.empty() || emptyItem)
+                return fail("drop|dragenter ITEM[|ITEM...] X Y, an item a path or text:TEXT");
             break;
         }
         case Kind::Shot:

@@ -23,7 +23,9 @@ struct EditorStep {
         KeyUp,   // keyup COMBO
         Type,    // type TEXT: the rest of the step, UTF-8
         ViewKey, // viewkey COMBO: through IPlugView::onKeyDown and onKeyUp instead of X11
-        Drop,    // drop PATH X Y: a file dropped by XDND
+        Drop,    // drop ITEMS X Y: files (and a text) dropped by XDND; ITEMS: PATH or text:TEXT, '|' between
+        DragEnter, // dragenter ITEMS X Y: a drag held over the point, until dragleave or drop
+        DragLeave, // dragleave: the held drag leaves
         Shot,    // shot FILE.png
         Resize,  // resize W H: the host resizes the editor
         Scale,   // scale FACTOR: IPlugViewContentScaleSupport
@@ -48,6 +50,9 @@ struct EditorStep {
 // Parses script into steps; false with error set (naming the faulty step) when a step is unknown
 // or malformed. Key names are X keysym names; modifiers are ctrl, shift, alt and super.
 bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps, std::string& error);
+
+// The items of a drop step: the words between '|', each a path or "text:" and a text.
+std::vector<std::string> dropItems(const std::string& text);
 
 // Splits MIDI bytes into whole messages: channel messages with their data bytes (no running
 // status) and SysEx from F0 to F7. False with error set for anything else (system messages other

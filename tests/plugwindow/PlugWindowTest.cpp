@@ -43,8 +43,9 @@ struct Rect {
     Rect scaled(int z) const { return {x * z, y * z, w * z, h * z}; }
 };
 
-// The window's layout as the bundle carries it. Children lie in their parent's coordinates; the
-// page of an element is the "pagenumber" of its nearest page ancestor of the given tag.
+// The window's layout as the bundle carries it, placed as the layout builder places it: children
+// in their parent's coordinates, "_x"/"_y" after the previous sibling. The page of an element is
+// the "pagenumber" of its nearest master-status page ancestor (tag 535).
 class Layout {
 public:
     bool load(const fs::path& file, std::string& error)
@@ -89,11 +90,16 @@ private:
         std::optional<Rect> found;
         std::function<void(const pugi::xml_node&, int, int, int)> walk = [&](const pugi::xml_node& parent, int ox,
                                                                                int oy, int page) {
+            Rect previous; // "_x" and "_y" place an element after its previous sibling
             for (pugi::xml_node n = parent.first_child(); n && !found; n = n.next_sibling()) {
                 if (n.type() != pugi::node_element)
                     continue;
-                const Rect r{ox + n.attribute("x").as_int(), oy + n.attribute("y").as_int(), n.attribute("width").as_int(),
-                             n.attribute("height").as_int()};
+                const int x = n.attribute("_x") ? previous.x + previous.w + n.attribute("_x").as_int()
+                                                : n.attribute("x").as_int();
+                const int y = n.attribute("_y") ? previous.y + previous.h + n.attribute("_y").as_int()
+                                                : n.attribute("y").as_int();
+                previous = {x, y, n.attribute("width").as_int(), n.attribute("height").as_int()};
+                const Rect r{ox + x, oy + y, previous.w, previous.h};
                 const int inPage = isFramePage(n) ? n.attribute("pagenumber").as_int() : page;
                 if (match(n, inPage))
                     found = r;

@@ -296,6 +296,31 @@ TEST_F(EditorCommand, DropsDeliverTheFilePath)
     EXPECT_TRUE(contains(run.out, "drop no-target\n")) << run.out; // outside the editor
 }
 
+TEST_F(EditorCommand, ADragCarriesSeveralFilesAndCanBeHeldOverTheEditor)
+{
+    const fs::path a = dir / "a.scl";
+    const fs::path b = dir / "b c.kbm";
+    std::ofstream(a) << "! a\n";
+    std::ofstream(b) << "! b\n";
+    Outcome run = editor("dragenter " + a.string() + " 200 150; dragleave; drop " + a.string() + " | " + b.string() +
+                         " 200 150");
+    EXPECT_TRUE(contains(run.out, "drag accepted XdndActionCopy\ndrag left\n")) << run.out;
+    EXPECT_TRUE(contains(run.err, "qfixture: drop " + a.string() + "\nqfixture: drop " + b.string() + "\n")) << run.err;
+}
+
+TEST_F(EditorCommand, ParametersSetReachTheProcessorAndAStateComesBack)
+{
+    // The set steps' values go to the processor with the next block; the saved state holds them.
+    Outcome run = editor("set 0 0.25; midi 90 3C 40 80 3C 00; save state.bin; set 0 0.75; midi B0 07 40; params; "
+                         "load state.bin; params");
+    EXPECT_TRUE(contains(run.out, "midi 2 events 0 controllers\nstate saved ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "param 0 0.75 ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "state loaded ")) << run.out;
+    EXPECT_TRUE(contains(run.out.substr(run.out.find("state loaded ")), "param 0 0.25 ")) << run.out;
+    Outcome bad = editor("load nothing-here.bin", 1);
+    EXPECT_TRUE(contains(bad.err, "is no state file of the save step")) << bad.err;
+}
+
 TEST_F(EditorCommand, ResizesAskedByThePlugInAndByTheHost)
 {
     Outcome run = editor("key F5; shot large.png; key F5; resize 640 480; shot host.png; resize 100 100; shot small.png");

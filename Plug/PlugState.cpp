@@ -82,8 +82,10 @@ cJSON* Plug::loadStateJson(std::string_view text, bool isPreset)
     }
     if (editorLink)
         editorLink->loadUIState(root, isPreset);
+    // The editor has just restored its shown channel from the state (Default when the state names
+    // none, or one not in use): the push keeps it rather than resetting it to Default.
     TuningLock lock(*this);
-    pushOrRefresh(true);
+    pushOrRefresh(false);
     return root;
 }
 

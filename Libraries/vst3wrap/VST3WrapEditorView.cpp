@@ -221,6 +221,9 @@ tresult PLUGIN_API VST3WrapEditorView::attached(void* parent, FIDString type)
         return kResultFalse;
     }
     followFrame();
+    // A content scale the host gave before attaching found no frame to zoom.
+    if (contentScale != 1.0f)
+        editor->setZoom(contentScale);
     idleTimer = std::make_unique<IdleTimer>(runLoop);
     PlugIdleTimer::addHostTimer(idleTimer.get());
     window->setIdleHook([this] {
@@ -352,8 +355,11 @@ tresult PLUGIN_API VST3WrapEditorView::checkSizeConstraint(ViewRect* size)
 tresult PLUGIN_API VST3WrapEditorView::findParameter(int32 xPos, int32 yPos, Vst::ParamID& resultTag)
 {
     int32_t tag = -1;
-    if (editor && editor->getFrame())
-        editor->getTagAtPoint(xPos, yPos, tag);
+    // The host's point is in window pixels; a zoomed frame finds its controls in its own units.
+    if (editor && editor->getFrame()) {
+        const CPoint at = editor->getFrame()->windowToFrame(CPoint(xPos, yPos));
+        editor->getTagAtPoint(int32_t(std::floor(at.x)), int32_t(std::floor(at.y)), tag);
+    }
     if (tag < 0) {
         resultTag = Vst::kNoParamId;
         return kResultFalse;
@@ -412,17 +418,15 @@ void VST3WrapEditorView::resizeToEditor()
 {
     if (!editor || !currentFrame || !plugFrame)
         return;
-    ERect* size = nullptr;
-    if (!editor->getRect(&size) || !size)
-        return;
-    float zoom = editor->getZoom();
-    if (!(zoom > 0.0f) || !std::isfinite(zoom))
-        zoom = 1.0f;
-    auto side = [zoom](int from, int to) {
-        const double zoomed = static_cast<double>(to - from) * zoom;
-        return static_cast<int32>(std::clamp(zoomed, 1.0, static_cast<double>(kLargestSide)));
+    // The window shows the frame, whose size is in window pixels: layout units times whatever
+    // scales the editor applies (its own zoom and the host's content scale) and nothing more.
+    // The editor's reported rectangle times its zoom says the same, unless the editor reports
+    // its frame's real size already (as an editor that applies its size does): then the zoom
+    // would count twice.
+    auto side = [](double length) {
+        return static_cast<int32>(std::clamp(std::trunc(length), 1.0, static_cast<double>(kLargestSide)));
     };
-    ViewRect wanted(0, 0, side(size->left, size->right), side(size->top, size->bottom));
+    ViewRect wanted(0, 0, side(currentFrame->getWidth()), side(currentFrame->getHeight()));
     rect = wanted;
     plugFrame->resizeView(this, &wanted);
     // The host may have answered with another size through onSize; the window has the view's.

@@ -3,16 +3,19 @@
 // editor (which never takes Tab), the loss of focus as the toolkit's message, drops through the
 // frame's drop target. A frame that draws in software (no OpenGL child of its own) is painted
 // into a pixel bitmap and put into the window where the frame asked for a redraw or the server
-// exposed the window.
+// exposed the window. The menus and alerts the layer draws itself take the frame's zoom, and the
+// framework's interface font while a window is open.
 #include "VST3WrapEditorWindow.h"
 
 #include "AEffEditor.h"
 #include "CDIB.h"
 #include "CDIBDrawContext.h"
 #include "CFrame.h"
+#include "COptionMenu.h"
 #include "DesktopServices.h"
 #include "DropTarget.h"
 #include "EditorWindow.h"
+#include "VGEditor.h"
 
 #include <algorithm>
 #include <memory>
@@ -28,6 +31,35 @@ class X11Window;
 // The windows open now: the modal hook keeps their idle going while the layer waits in a menu.
 std::vector<X11Window*> openWindows;
 
+// What the layer's menus and alerts are drawn in: the font the framework draws its own overlay
+// text in. Fonts last as long as an editor object does, which outlives its windows.
+constexpr const char* kInterfaceFontName = "OpenSans-Regular";
+const TrueTypeFont* installedInterfaceFont = nullptr;
+
+void installInterfaceFont()
+{
+    if (x11p::interfaceFont())
+        return; // somebody else's choice stands
+    installedInterfaceFont = VGEditor::getFont(kInterfaceFontName);
+    x11p::setInterfaceFont(installedInterfaceFont);
+}
+
+void removeInterfaceFont()
+{
+    if (installedInterfaceFont && x11p::interfaceFont() == installedInterfaceFont)
+        x11p::setInterfaceFont(nullptr);
+    installedInterfaceFont = nullptr;
+}
+
+// Layout units to window pixels of a frame, as its option menus place their popups.
+double frameZoom(CFrame* frame)
+{
+    CPoint unit(1, 0);
+    if (PointScaleHook hook = getPointScaleHook())
+        hook(frame, unit);
+    return unit.x > 0 ? unit.x : 1.0;
+}
+
 class X11Window : public EditorWindow, private x11p::EditorWindowSink {
 public:
     bool open(const EditorWindowRequest& request, std::string& error)
@@ -40,6 +72,7 @@ public:
         if (!window)
             return false;
         openWindows.push_back(this);
+        installInterfaceFont();
         return true;
     }
 
@@ -47,21 +80,27 @@ public:
     {
         setFrame(nullptr);
         std::erase(openWindows, this);
-        if (openWindows.empty())
+        if (openWindows.empty()) {
             x11p::setModalTimerHook(nullptr);
+            removeInterfaceFont();
+        }
         window.reset();
         releasePixels();
     }
 
     void* systemWindow() const override { return window->systemWindow(); }
     int eventDescriptor() const override { return window->fd(); }
+    // The zoom may change between events (a drag on the resize box, the host's scale): a menu
+    // opened by the next event takes the one then.
     void dispatchEvents() override
     {
+        followZoom();
         window->dispatchPending();
         paint();
     }
     void timerTick() override
     {
+        followZoom();
         window->onTimer();
         paint();
     }
@@ -75,6 +114,7 @@ public:
             dropTarget = std::make_unique<DropTarget>(frame);
         releasePixels();
         damage = frame ? fullWindow() : CRect();
+        followZoom();
     }
     void setSize(int width, int height) override
     {
@@ -92,6 +132,12 @@ public:
     }
 
 private:
+    void followZoom()
+    {
+        if (frame)
+            window->setPopupScale(frameZoom(frame));
+    }
+
     CRect fullWindow() const { return CRect(0, 0, window->width(), window->height()); }
 
     // The software road: what the frame asked to be redrawn, and what the server exposed.

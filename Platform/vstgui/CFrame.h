@@ -40,6 +40,9 @@ public:
     virtual bool getSize(CRect& rect) const;
     // Layout units to window points (1 here; the OpenGL frame answers its scale).
     virtual double getScaleFactor() const;
+    // A point of the frame's window (as its events carry it) in frame coordinates: the same
+    // here; a frame that draws scaled divides its scales out.
+    virtual CPoint windowToFrame(const CPoint& windowPoint) const { return windowPoint; }
     // Events go to the modal view alone while one is set. The view must be in the tree; false
     // when another modal view is set.
     virtual bool setModalView(CView* view);

@@ -1006,6 +1006,18 @@ double EditorWindow::pointScale() const
     return d->pixelsPerPoint;
 }
 
+void EditorWindow::setPopupScale(double scale)
+{
+    // Beyond 8 a menu row outgrows any screen.
+    if (scale > 0 && std::isfinite(scale))
+        d->popupScale = std::min(scale, 8.0);
+}
+
+double EditorWindow::popupScale() const
+{
+    return d->popupScale;
+}
+
 bool EditorWindow::screenPosition(int& x, int& y) const
 {
     Window child = 0;

@@ -141,6 +141,11 @@ public:
     // Pixels per point of the coordinates the toolkit hands the services (popup positions).
     void setPointScale(double pixelsPerPoint);
     double pointScale() const;
+    // Size of what this layer draws for the window (menus, alerts) relative to the interface
+    // scale: the editor's zoom, so that they match the zoomed editor. 1 at first; a value that
+    // is no positive number is ignored.
+    void setPopupScale(double scale);
+    double popupScale() const;
     // The window's top-left on the screen; false when unknown.
     bool screenPosition(int& x, int& y) const;
     // Size in pixels of the screen that shows the window, and the rate its display link runs at

@@ -64,6 +64,12 @@ void notifyObserver(PopupKind kind, Window w, int x, int y, int width, int heigh
     }
 }
 
+// Menus and alerts of a window: the interface scale times the window's zoom.
+float drawnScale(const EditorWindow::Impl& owner)
+{
+    return float(double(interfaceScale()) * owner.popupScale);
+}
+
 bool ownerAlive(const std::shared_ptr<bool>& token, EditorWindow::Impl* owner)
 {
     return *token && !owner->destroyed;
@@ -75,7 +81,7 @@ class PopupMenu {
 public:
     PopupMenu(EditorWindow::Impl& owner, const appkit::PopupMenuRequest& request)
         : owner(owner), request(request), navigator(request.items, request.currentIndex),
-          font(interfaceFont()), metrics(menuMetrics(interfaceScale()))
+          font(interfaceFont()), metrics(menuMetrics(drawnScale(owner)))
     {
     }
 
@@ -411,7 +417,7 @@ public:
     DrawnAlert(EditorWindow::Impl& owner, const std::string& title, const std::string& text, bool confirm)
         : owner(owner), title(title), text(text), confirm(confirm), font(interfaceFont())
     {
-        const float s = interfaceScale();
+        const float s = drawnScale(owner);
         pad = int(std::lround(16 * s));
         titlePixels = 15 * s;
         textPixels = 13 * s;

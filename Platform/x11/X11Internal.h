@@ -144,6 +144,7 @@ struct EditorWindow::Impl {
     bool hostModal = false;
     bool destroyed = false;
     double pixelsPerPoint = 1.0;
+    double popupScale = 1.0;
     Time lastTime = CurrentTime;
 
     XIM im = nullptr;

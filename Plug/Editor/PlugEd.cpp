@@ -82,11 +82,12 @@ public:
 
     using CTTText::onWheel;
 
+    // The value text keeps its listener apart from the text edit's (getListener).
     CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
     {
-        if (listener) {
+        if (CControlListener* l = getListener()) {
             CTagUpdate update(buildTag, 0.0f);
-            listener->valueChanged(&update);
+            l->valueChanged(&update);
         }
         return kMouseEventHandled;
     }
@@ -95,10 +96,11 @@ public:
     {
         if (wheelLock)
             return false;
-        if (distance != 0.0f && listener) {
+        CControlListener* l = getListener();
+        if (distance != 0.0f && l) {
             beginEditDeferred();
             CTagUpdate update(wheelTag, distance > 0 ? -1.0f : -2.0f);
-            listener->valueChanged(&update);
+            l->valueChanged(&update);
             endEditDeferred();
         }
         return true;
@@ -399,6 +401,9 @@ void PlugEd::stepDisplayChannel(float value)
     }
     displayChannel = channel;
     plug->setParameterAutomated(kDisplayChannelMenu, float(channel));
+    // The plug passes only its parameters on to the editor: the selector and the scale texts
+    // follow from the editor's own cache, applied at the next refresh.
+    ZebEd::setParameter(kDisplayChannelMenu, float(channel));
 }
 
 void PlugEd::valueChanged(CControl* control)
@@ -471,14 +476,13 @@ void PlugEd::loadUIState(cJSON* root, bool isPreset)
 {
     ZebEd::loadUIState(root, isPreset);
     const cJSON* settings = root ? cJSON_GetObjectItem(root, "settings") : nullptr;
-    if (cJSON_IsObject(settings)) {
+    if (cJSON_IsObject(settings))
         if (const cJSON* saved = cJSON_GetObjectItem(settings, "uiprefs"); cJSON_IsObject(saved) && uiPrefs)
             mergeUIPrefs(saved, uiPrefs);
-        if (const cJSON* channel = cJSON_GetObjectItem(settings, "displayChannel"); cJSON_IsNumber(channel))
-            displayChannel = std::isfinite(channel->valuedouble)
-                ? int(std::clamp(channel->valuedouble, -1.0, 17.0)) : 0;
-    }
-    displayChannel = allowedChannel(displayChannel.load());
+    // The plug keeps the channel read here; a state that names none shows the main scale.
+    const cJSON* channel = cJSON_IsObject(settings) ? cJSON_GetObjectItem(settings, "displayChannel") : nullptr;
+    displayChannel = cJSON_IsNumber(channel) && std::isfinite(channel->valuedouble)
+        ? allowedChannel(int(std::clamp(channel->valuedouble, -1.0, 17.0))) : 0;
     relayoutRequested = true;
 }
 

@@ -15,12 +15,15 @@
 #include "ControlSettings.h"
 #include "Faders.h"
 #include "FileHelpers.h"
+#include "iControlWrapper.h"
 #include "Menus.h"
 #include "MidiLearnMap.h"
 #include "ParamCurve.h"
 #include "Panels.h"
 #include "Plug.h"
 #include "Services.h"
+#include "TableRows.h"
+#include "Tables.h"
 #include "WindowHelpers.h"
 #include "ZebGlobalPreferences.h"
 
@@ -108,6 +111,7 @@ void ZebEd::close()
         undoButtonsFound = false;
         hoverControl = nullptr;
         sliderTooltipFader = nullptr;
+        sliderTooltipTable = nullptr;
         learningControls.clear();
     }
     learnTag = -1;
@@ -241,6 +245,15 @@ void ZebEd::applyWheelAndMouseSettings()
         if (mouse)
             if (auto* hiding = dynamic_cast<nControlMouse*>(control))
                 hiding->setHideMouse(hideMouse);
+        // A table hands both on to its rows (sliders among its cells take a hundredth) and to the
+        // rows it builds later.
+        if (auto* wrapper = dynamic_cast<iControlWrapper*>(control))
+            if (auto* table = dynamic_cast<nTable*>(wrapper->getWrapped())) {
+                if (wheel)
+                    table->setWheelInc(wheelSensitivity);
+                if (mouse)
+                    table->setHideMouse(hideMouse);
+            }
     }
 }
 
@@ -250,8 +263,10 @@ namespace {
 
 // The deepest visible view under where (in the container's parent space), as getViewAt finds it,
 // but looking through the tooltip views: a tooltip whose box ends at the mouse must not hide the
-// control it describes.
-CView* viewUnder(const CViewContainer* container, const CPoint& where, const CView* skip1, const CView* skip2)
+// control it describes. A table answers for its own children (scroll bars, the "+" marker): the row
+// view under the point is taken, then the cell under it in the row; row names that row.
+CView* viewUnder(const CViewContainer* container, const CPoint& where, const CView* skip1, const CView* skip2,
+    nTableRow*& row)
 {
     CRect size;
     container->getViewSize(size);
@@ -264,19 +279,44 @@ CView* viewUnder(const CViewContainer* container, const CPoint& where, const CVi
         view->getMouseableArea(area);
         if (!area.pointInsideWithEdges(local))
             continue;
+        if (auto* table = dynamic_cast<const nTable*>(view)) {
+            nTableRow* under = table->getRowAt(local);
+            if (!under)
+                return view;
+            row = under;
+            CRect box;
+            table->getViewSize(box);
+            CView* cell = viewUnder(under, CPoint(local.x - box.left, local.y - box.top), skip1, skip2, row);
+            return cell ? cell : under;
+        }
         if (auto* inner = dynamic_cast<const CViewContainer*>(view))
-            if (CView* deeper = viewUnder(inner, local, skip1, skip2))
+            if (CView* deeper = viewUnder(inner, local, skip1, skip2, row))
                 return deeper;
         return view;
     }
     return nullptr;
 }
 
+// Whether view is still a cell of one of the table's rows (a rebuild deletes the old cells).
+bool isCellOf(const nTable* table, const CView* view)
+{
+    if (!table)
+        return false;
+    for (nTableRow* row : table->getRowViews())
+        if (row && row->containsCell(const_cast<CView*>(view)))
+            return true;
+    return false;
+}
+
 } // namespace
 
-CView* ZebEd::viewForTooltip(const CPoint& where)
+CView* ZebEd::viewForTooltip(const CPoint& where, nTableRow** row)
 {
-    return frame ? viewUnder(frame, where, mouseoverTooltipView, sliderTooltipView) : nullptr;
+    nTableRow* found = nullptr;
+    CView* view = frame ? viewUnder(frame, where, mouseoverTooltipView, sliderTooltipView, found) : nullptr;
+    if (row)
+        *row = view ? found : nullptr;
+    return view;
 }
 
 void ZebEd::hideTooltipView(CControl* view)
@@ -317,7 +357,8 @@ void ZebEd::tooltipSteps(uint64_t ms)
     }
 
     if (mouseoverTooltipView && !dropped) {
-        auto* tip = dynamic_cast<nCanMouseoverTooltip*>(viewForTooltip(mouse));
+        nTableRow* row = nullptr;
+        auto* tip = dynamic_cast<nCanMouseoverTooltip*>(viewForTooltip(mouse, &row));
         if (!tip) {
             hoverControl = nullptr;
             hideTooltipView(mouseoverTooltipView);
@@ -332,7 +373,12 @@ void ZebEd::tooltipSteps(uint64_t ms)
                 mouseoverTooltipView->setTag(tag);
                 mouseoverTooltipView->setViewSize(CRect(0, 0, baseWidth, mouse.y));
                 mouseoverTooltipView->setVisible(true);
-                mouseoverTooltipView->setValue(effect ? effect->getParameter(tag) : 0.0f);
+                const float value = effect ? effect->getParameter(tag) : 0.0f;
+                // A cell's text depends on its row: the row gives the value with itself current.
+                if (row && row->containsCell(dynamic_cast<CView*>(tip)))
+                    row->setValueForCells(mouseoverTooltipView, tag, value);
+                else
+                    mouseoverTooltipView->setValue(value);
             }
         } else if (mouseoverTooltipView->isVisible()) {
             hoverControl = nullptr;
@@ -341,11 +387,19 @@ void ZebEd::tooltipSteps(uint64_t ms)
     }
 
     if (sliderTooltipsOn && sliderTooltipView) {
-        auto* fader = dynamic_cast<LineFader*>(viewForTooltip(mouse));
+        // A fader cell goes with its row when the table rebuilds: it is let go then.
+        if (sliderTooltipFader && sliderTooltipTable && !isCellOf(sliderTooltipTable, sliderTooltipFader)) {
+            sliderTooltipFader = nullptr;
+            sliderTooltipTable = nullptr;
+            hideTooltipView(sliderTooltipView);
+        }
+        nTableRow* row = nullptr;
+        auto* fader = dynamic_cast<LineFader*>(viewForTooltip(mouse, &row));
         if (fader && !sliderTooltipFader && !(fader->getStyle() & kVertical)) {
             const int32_t mode = fader->getDragMode();
             if ((mode & kLButton) && !(mode & kApple)) {
                 sliderTooltipFader = fader;
+                sliderTooltipTable = row ? row->getTable() : nullptr;
                 CRect box;
                 fader->getViewSize(box);
                 const float height = float(mediumFontSize.load()) + 2 * kSliderTooltipMargin;
@@ -360,6 +414,7 @@ void ZebEd::tooltipSteps(uint64_t ms)
         }
         if (sliderTooltipFader && !(sliderTooltipFader->getDragMode() & kLButton)) {
             sliderTooltipFader = nullptr;
+            sliderTooltipTable = nullptr;
             hideTooltipView(sliderTooltipView);
         } else if (sliderTooltipView->isVisible()) {
             sliderTooltipView->setValue(effect ? effect->getParameter(sliderTooltipView->getTag()) : 0.0f);

@@ -29,6 +29,8 @@ class LineFader;
 class Plug;
 class nCanMIDILearn;
 class nCanMouseoverTooltip;
+class nTable;
+class nTableRow;
 
 // The editor is the drag data source of the layout's drag buttons; it offers nothing to drag.
 class ZebEd : public VGEditor, public PlugEditorLink, public DropDataSource {
@@ -256,8 +258,9 @@ protected:
     void hideTooltipView(CControl* view);
     void applyWheelAndMouseSettings();
     void learnProgress(uint64_t ms);
-    // The view under a frame point the tooltips look at.
-    virtual CView* viewForTooltip(const CPoint& where);
+    // The view under a frame point the tooltips look at; inside a table the cell (or row view)
+    // under it, with row set to that row (else null).
+    virtual CView* viewForTooltip(const CPoint& where, nTableRow** row = nullptr);
 
     // Editor tags of valueChanged.
     bool handleEditorTag(CControl* control, int32_t tag, float value);
@@ -346,6 +349,8 @@ protected:
     std::atomic<bool> editing{false};
     nCanMouseoverTooltip* hoverControl = nullptr;
     LineFader* sliderTooltipFader = nullptr;
+    // The table whose cell sliderTooltipFader is (null: none).
+    nTable* sliderTooltipTable = nullptr;
     uint64_t hoverStart = 0;
     float tooltipBarHeight;
     int32_t fixedPresetEntries = 4;

@@ -2,6 +2,7 @@
 
 #include "OrvLibrary.h"
 #include "ParamNameRegistry.h"
+#include "iControlWrapper.h"
 
 namespace zebtest {
 
@@ -21,6 +22,7 @@ const char* const kLayout = R"(<ui>
   <Tip x="10" y="150" width="50" height="20" tag="kSynthMode"/>
   <Tip x="70" y="150" width="50" height="20" tag="kSynthVolume"/>
   <Fader x="10" y="200" width="100" height="10" tag="kSynthVolume"/>
+  <Table x="250" y="250" width="140" height="60"/>
   <TipView x="0" y="0" width="10" height="10"/>
   <SliderTipView x="0" y="0" width="10" height="10"/>
 </ui>)";
@@ -45,8 +47,11 @@ CView* TestZebEd::createCustomView(const char* name, const CRect& r, CControlLis
         return new TipControl(r, listener, tag);
     if (n == "Fader")
         return new SLineFader(r, listener, tag, nullptr, 0xff090b0du, kLeft | kHorizontal, false, 0xff50a1ddu, false);
+    if (n == "Table")
+        return new TipTable(r, f, 0, listener, this, 20, 2, nullptr, 8, false, nTable::kSelectNone, 0x8bafc6, 0,
+            0x202020);
     if (n == "TipView" || n == "SliderTipView") {
-        auto* view = new CControl(r, nullptr, -1);
+        CControl* view = n == "TipView" ? new TipView(r) : new CControl(r, nullptr, -1);
         view->setVisible(false);
         if (n == "TipView")
             setMouseoverTooltipView(view);
@@ -140,6 +145,18 @@ LineFader* ZebEdTest::fader()
     for (int32_t i = 0; i < editor->getNumControls(); ++i)
         if (auto* f = dynamic_cast<LineFader*>(editor->getControl(i)))
             return f;
+    return nullptr;
+}
+
+TipTable* ZebEdTest::table(int rows)
+{
+    for (int32_t i = 0; i < editor->getNumControls(); ++i)
+        if (auto* wrapper = dynamic_cast<iControlWrapper*>(editor->getControl(i)))
+            if (auto* found = dynamic_cast<TipTable*>(wrapper->getWrapped())) {
+                found->setRowCount(rows);
+                found->refresh(false, true);
+                return found;
+            }
     return nullptr;
 }
 

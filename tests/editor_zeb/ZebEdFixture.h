@@ -26,6 +26,8 @@
 #include "Plug.h"
 #include "PreferenceStore.h"
 #include "ScriptedServices.h"
+#include "TableRows.h"
+#include "Tables.h"
 #include "ZebEd.h"
 #include "ZebGlobalPreferences.h"
 
@@ -58,6 +60,63 @@ public:
     bool hasMouseoverTooltip() override { return offers; }
     int32_t getTooltipTag() override { return getTag(); }
     bool offers = true;
+};
+
+// The layout's tooltip view: remembers which row of its table was current when it got its value.
+class TipView : public CControl {
+public:
+    TipView(const CRect& r) : CControl(r, nullptr, -1) {}
+    void setValue(float value) override
+    {
+        rowAtValue = table ? table->getCurrentRow() : -1;
+        CControl::setValue(value);
+    }
+    nTable* table = nullptr;
+    int rowAtValue = -1;
+};
+
+// A table row whose cells are a tooltip control (tag 1 + row, x 0-50) and a horizontal line fader
+// (tag 2, x 60-120), both taking the table's wheel and hide-mouse settings; beside them a tooltip
+// control that is no cell (tag 3, x 125-140).
+class TipRow : public nTableRow {
+public:
+    template <class... Args>
+    explicit TipRow(Args&&... args) : nTableRow(std::forward<Args>(args)...)
+    {
+        addCells();
+    }
+    void rebuildCells(long tag) override
+    {
+        nTableRow::rebuildCells(tag);
+        addCells();
+    }
+    void addCells()
+    {
+        const int row = getRowIndex();
+        auto* tip = new TipControl(CRect(0, 0, 50, 18), nullptr, 1 + row);
+        auto* fader = new SLineFader(CRect(60, 0, 120, 18), nullptr, 2, nullptr, 0xff090b0du, kLeft | kHorizontal,
+            false, 0xff50a1ddu, false);
+        for (CView* cell : {static_cast<CView*>(tip), static_cast<CView*>(fader)}) {
+            cells.push_back({cell, nTableColumn{}});
+            addView(cell);
+        }
+        if (extra)
+            removeView(extra, true);
+        extra = new TipControl(CRect(125, 0, 140, 18), nullptr, 3);
+        addView(extra);
+        setWheelInc(getTable()->getWheelInc());
+        setHideMouse(getTable()->getHideMouse());
+    }
+    TipControl* extra = nullptr;
+};
+
+class TipTable : public nTable {
+public:
+    using nTable::nTable;
+    nTableRow* createRow(const CRect& rect, long tag, int index) override
+    {
+        return new TipRow(rect, frame, tag, nullptr, editor, getRowHeight(), getCellGap(), this, nullptr, index);
+    }
 };
 
 // A plug whose parameter 1 takes a curve chosen by the test over the plain range 0..120, and
@@ -151,6 +210,8 @@ protected:
     CControl* control(int32_t tag);
     // The line fader of the standard layout.
     LineFader* fader();
+    // The table of the standard layout, with rows rows built (rows 20 high from its top, y 250).
+    TipTable* table(int rows);
     // The first collected control with the tag that is a T.
     template <class T>
     T* controlAs(int32_t tag)

@@ -375,6 +375,104 @@ TEST_F(ZebEdTest, SliderTooltipIgnoresACommandDrag)
     fader->onMouseUp(where, kLButton);
 }
 
+TEST_F(ZebEdTest, MouseoverTooltipInsideATableTakesTheCellUnderTheMouseAndItsRow)
+{
+    editor->openGL = true; // the timer's tooltip steps are not paced then
+    open(kLayout);
+    refresh();
+    TipTable* table = this->table(2); // rows at y 250-270 and 270-290; the table goes on to 310
+    ASSERT_NE(table, nullptr);
+    auto* view = dynamic_cast<TipView*>(editor->getHoverTooltipView());
+    ASSERT_NE(view, nullptr);
+    view->table = table;
+    for (int p = 1; p <= 3; ++p)
+        plug->setParameter(p, 0.2f * float(p));
+
+    struct Case {
+        double x, y;
+        int32_t tag; // -1: no tooltip
+        int row;
+    };
+    const Case cases[] = {
+        {260, 255, 1, 0}, // the tip cell of row 0
+        {260, 280, 2, 1}, // of row 1
+        {320, 280, -1, -1}, // the fader cell offers none
+        {380, 280, 3, -1}, // a control of the row that is no cell gets its value itself
+        {260, 300, -1, -1}, // the table below its rows
+    };
+    uint64_t now = 400000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        moveMouse(c.x, c.y);
+        services.clock.set(now);
+        editor->idle();
+        services.clock.set(now + 1001);
+        editor->idle();
+        now += 5000;
+        if (c.tag < 0) {
+            EXPECT_FALSE(view->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(view->isVisible());
+        EXPECT_EQ(view->getTag(), c.tag);
+        EXPECT_EQ(view->getValue(), plug->getParameter(c.tag));
+        EXPECT_EQ(view->rowAtValue, c.row) << "the row gives the value with itself current";
+        EXPECT_EQ(table->getCurrentRow(), -1);
+    }
+}
+
+TEST_F(ZebEdTest, SliderTooltipOfAFaderCellIsPlacedInFrameSpaceAndLetGoWhenItsRowIsRebuilt)
+{
+    setPreference("Slider Tooltips", "On");
+    open(kLayout);
+    refresh();
+    TipTable* table = this->table(2);
+    ASSERT_NE(table, nullptr);
+    auto* fader = dynamic_cast<LineFader*>(table->getRowView(1)->getCells()[1]);
+    ASSERT_NE(fader, nullptr);
+    CControl* view = editor->getSliderTooltipView();
+
+    moveMouse(320, 280);
+    CPoint where(70, 10);
+    fader->onMouseDown(where, kLButton);
+    refresh();
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(editor->getSliderTooltipFader(), fader);
+    CRect box;
+    view->getViewSize(box);
+    EXPECT_EQ(box, CRect(310, 270 - 5 - 22, 370, 270 - 5));
+
+    table->setRowCount(1); // row 1 and its fader cell go
+    table->refresh(false, true);
+    refresh();
+    EXPECT_EQ(editor->getSliderTooltipFader(), nullptr);
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(ZebEdTest, TablesTakeTheWheelAndHideMouseSettingsAndPassThemToTheirCells)
+{
+    setPreference("MouseWheel Sensitivity", "Broad");
+    open(kLayout); // "Hide Mouse" is off, which the table does not start with
+    refresh();
+    TipTable* table = this->table(1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_FLOAT_EQ(table->getWheelInc(), 4.0f);
+    EXPECT_FALSE(table->getHideMouse());
+
+    setPreference("MouseWheel Sensitivity", "Fine");
+    setPreference("Hide Mouse", "On");
+    plug->globalPreferencesChanged();
+    refresh();
+    EXPECT_FLOAT_EQ(table->getWheelInc(), 0.1f);
+    EXPECT_TRUE(table->getHideMouse());
+    const std::vector<CView*> cells = table->getRowView(0)->getCells();
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_FLOAT_EQ(dynamic_cast<CControl*>(cells[0])->getWheelInc(), 0.1f);
+    auto* fader = dynamic_cast<LineFader*>(cells[1]);
+    EXPECT_FLOAT_EQ(fader->getWheelInc(), 0.001f);
+    EXPECT_TRUE(fader->isHidingEnabled());
+}
+
 // ---- relayout --------------------------------------------------------------------------------
 
 TEST_F(ZebEdTest, RelayoutSizesTheEditorAndItsFurnitureWithAndWithoutTheTooltipBar)

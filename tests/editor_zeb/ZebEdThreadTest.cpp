@@ -1,6 +1,7 @@
 // The OpenGL road's three threads at once: the audio thread writes the tag cache, the display
 // thread runs the refresh while it holds the view-tree lock, and the main thread's timer changes
-// the view tree (relayouts, tooltips, preset menu, MIDI-learn marks) under the same lock.
+// the view tree (relayouts, tooltips, preset menu, MIDI-learn marks, table settings) under the
+// same lock, while the display thread's drawing rebuilds a table's rows.
 #include "ZebEdFixture.h"
 
 #include <atomic>
@@ -32,6 +33,8 @@ TEST_F(ZebEdTest, RefreshOnTheDisplayThreadMeetsTheAudioAndMainThreads)
     TreeLock lock;
     frame()->setViewTreeLock(&lock);
     refresh();
+    TipTable* table = this->table(2);
+    ASSERT_NE(table, nullptr);
 
     std::atomic<bool> stop{false};
     std::atomic<int> audioWrites{0};
@@ -43,9 +46,13 @@ TEST_F(ZebEdTest, RefreshOnTheDisplayThreadMeetsTheAudioAndMainThreads)
         }
     });
     std::thread display([&] {
-        while (!stop.load()) {
+        for (int n = 0; !stop.load(); ++n) {
             frame()->lockViewTree();
             editor->doIdleStuff();
+            if (n % 5 == 0) { // as a draw rebuilds the rows
+                table->setRowCount(1 + n % 3);
+                table->refresh(false, true);
+            }
             frame()->unlockViewTree();
             std::this_thread::yield();
         }
@@ -53,7 +60,15 @@ TEST_F(ZebEdTest, RefreshOnTheDisplayThreadMeetsTheAudioAndMainThreads)
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
-        moveMouse(20 + i % 100, 100 + i % 120);
+        if (i % 2)
+            moveMouse(255 + i % 130, 252 + i % 55); // over the table's cells
+        else
+            moveMouse(20 + i % 100, 100 + i % 120);
+        if (i % 17 == 0) {
+            setPreference("MouseWheel Sensitivity", i % 2 ? "Broad" : "Fine");
+            setPreference("Hide Mouse", i % 2 ? "On" : "Off");
+            plug->globalPreferencesChanged();
+        }
         if (i % 7 == 0)
             editor->loadUIState(nullptr, false); // a relayout
         if (i % 11 == 0)

@@ -93,6 +93,18 @@ std::optional<std::array<int, 4>> menuRect(const Outcome& run)
     return std::nullopt;
 }
 
+// Every popup's rectangle, in the order they showed.
+std::vector<std::array<int, 4>> menuRects(const Outcome& run)
+{
+    std::vector<std::array<int, 4>> all;
+    for (const std::string& line : run.lines) {
+        std::array<int, 4> r{};
+        if (std::sscanf(line.c_str(), "menu %d %d %d %d", &r[0], &r[1], &r[2], &r[3]) == 4)
+            all.push_back(r);
+    }
+    return all;
+}
+
 // In the host's environment: the test editor draws in software.
 const std::string kSoftwareRoad = "QUINTARA_TEST_SOFTWARE_EDITOR=1";
 // ... or is the generic editor (in software, on a frame of its own).
@@ -293,6 +305,24 @@ TEST_F(EditorBundle, AMenuEntryPickedInThePopupReachesTheHost)
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->at(kSwitchX, kSwitchY), kSwitchOff); // the popup has gone and nothing else changed
     EXPECT_EQ(picked->at(handleCentre(0.5), kHandleY), kHandle);
+}
+
+TEST_F(EditorBundle, AtTheHostsScale2TheMenuOpensUnderItsZoomedPlaceAtTwiceItsSize)
+{
+    // Once at zoom 1 (left with Escape), then at zoom 2, where the third row lies twice as far
+    // down: a click there picks it only when the rows have grown with the zoom.
+    Outcome run = editor("click 210 72; menu; key Escape; scale 2; click 420 144; menu; click 400 284; params");
+    const auto popups = menuRects(run);
+    ASSERT_EQ(popups.size(), 2u) << run.out;
+    const auto [x1, y1, w1, h1] = popups[0];
+    const auto [x2, y2, w2, h2] = popups[1];
+    EXPECT_EQ(x2, 2 * x1) << run.out;
+    EXPECT_NEAR(y2, 2 * y1, 1) << run.out;
+    EXPECT_NEAR(w2, 2 * w1, 1) << run.out;
+    EXPECT_NEAR(h2, 2 * h1, 1) << run.out;
+    EXPECT_TRUE(x2 <= 400 && 400 < x2 + w2 && y2 + 2 * h2 / 3 <= 284 && 284 < y2 + h2) << run.out;
+    EXPECT_EQ(edits(run), (std::vector<std::string>{"edit begin 2", "edit perform 2 1", "edit end 2"})) << run.out;
+    EXPECT_TRUE(contains(run.out, "param 2 1 ")) << run.out;
 }
 
 TEST_F(EditorBundle, AValueTypedIntoTheTextEditSetsTheLevelOnReturnOnly)

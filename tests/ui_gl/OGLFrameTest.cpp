@@ -144,10 +144,19 @@ TEST_F(OGLFrameTest, MouseWheelAndDragPointsReachTheToolkitInLayoutUnits)
     scalePointForFrame(frame, menu);
     EXPECT_NEAR(menu.x, 30, 1e-4);
     EXPECT_NEAR(menu.y, 60, 1e-4);
+    // A window point asked about (a host's parameter lookup) maps as the mouse's does, and a
+    // frame's popup point comes back to where it was.
+    const CPoint asked = frame->windowToFrame(CPoint(300, 150));
+    EXPECT_NEAR(asked.x, 100, 1e-4);
+    EXPECT_NEAR(asked.y, 50, 1e-4);
+    const CPoint back = frame->windowToFrame(menu);
+    EXPECT_NEAR(back.x, 10, 1e-4);
+    EXPECT_NEAR(back.y, 20, 1e-4);
     CFrame* plain = new CFrame(CRect(0, 0, 10, 10), nullptr, nullptr);
     CPoint same(10, 20);
     scalePointForFrame(plain, same);
     EXPECT_EQ(same, CPoint(10, 20));
+    EXPECT_EQ(plain->windowToFrame(CPoint(10, 20)), CPoint(10, 20));
     plain->forget();
     EXPECT_TRUE(frame->isTypeOf("OGLFrame") && frame->isTypeOf("CGFrame"));
     frame->forget();

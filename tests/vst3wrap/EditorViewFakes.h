@@ -8,11 +8,13 @@
 #include "AudioEffectX.h"
 #include "CButtons.h"
 #include "CFrame.h"
+#include "CGFrame.h"
 #include "VGEditor.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -253,10 +255,27 @@ public:
 inline constexpr char kTestLayout[] =
     R"(<ui><COnOffButton x="10" y="10" width="40" height="20" tag="kBypass"/></ui>)";
 
-// 200 x 100: the layout "ui" of the resources, and a key probe holding the focus.
+// A root frame that draws zoomed, as the OpenGL frame does: its size in window pixels is the
+// layout's times the zoom, and window points come back divided by it.
+class ZoomingFrame : public CGFrame {
+public:
+    using CGFrame::CGFrame;
+    bool setSize(CCoord width, CCoord height) override { return CGFrame::setSize(width * zoom, height * zoom); }
+    CPoint windowToFrame(const CPoint& p) const override { return CPoint(p.x / zoom, p.y / zoom); }
+    float zoom = 1.0f;
+};
+
+// 200 x 100: the layout "ui" of the resources, and a key probe holding the focus. Its zoom goes
+// into its frame (when it has one), and applying its size reports the frame's real size, as the
+// program's editor does.
 class ViewTestEditor : public VGEditor {
 public:
     explicit ViewTestEditor(AudioEffect* effect) : VGEditor(effect, 200, 100) {}
+    CFrame* createFrame(const CRect& r, void* systemWindow) override
+    {
+        // Every frame starts at zoom 1, whatever an earlier one had.
+        return new ZoomingFrame(r, systemWindow, this, false, this);
+    }
 
     bool open(void* systemWindow) override
     {
@@ -281,7 +300,16 @@ public:
         ++idles;
         VGEditor::idle();
     }
-    void setZoom(float z) override { zoom = z; }
+    // Only an open editor zooms (its frame takes only positive numbers); the value is kept as
+    // given.
+    void setZoom(float z) override
+    {
+        if (!getFrame())
+            return;
+        zoom = z;
+        if (auto* zooming = dynamic_cast<ZoomingFrame*>(getFrame()); zooming && z > 0.0f && std::isfinite(z))
+            zooming->zoom = z;
+    }
     float getZoom() override { return zoom; }
 
     int opens = 0, closes = 0, idles = 0;

@@ -340,11 +340,30 @@ TEST_F(EditorViewTest, SizesFromTheEditorAndFromTheHost)
     EXPECT_EQ(window()->height, 480);
     EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
 
-    // A zoom that is no number is taken as 1.
-    editor->zoom = std::nanf("");
+    // Back to content scale 1: the layout's own size.
     frame.onResize = nullptr;
+    EXPECT_EQ(scale->setContentScaleFactor(1.0f), kResultOk);
     editor->applyEditorSize();
     EXPECT_EQ(frame.resizes.back(), ViewRect(0, 0, 200, 100));
+}
+
+TEST_F(EditorViewTest, AZoomedEditorThatReportsItsRealSizeIsNotZoomedTwice)
+{
+    ASSERT_EQ(open(), kResultTrue);
+    FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+    ASSERT_TRUE(scale);
+    for (float factor : {2.0f, 1.5f, 1.0f, 3.0f}) {
+        SCOPED_TRACE(factor);
+        EXPECT_EQ(scale->setContentScaleFactor(factor), kResultOk);
+        editor->applyEditorSize(); // reports the frame's zoomed size
+        ERect* reported = nullptr;
+        ASSERT_TRUE(editor->getRect(&reported));
+        const ViewRect zoomed(0, 0, int32(200 * factor), int32(100 * factor));
+        EXPECT_EQ(reported->right - reported->left, zoomed.getWidth());
+        EXPECT_EQ(frame.resizes.back(), zoomed);
+        EXPECT_EQ(window()->width, zoomed.getWidth());
+        EXPECT_EQ(window()->height, zoomed.getHeight());
+    }
 }
 
 TEST_F(EditorViewTest, ContentScaleBeforeAttachIsTheEditorsZoomWhenItOpens)
@@ -353,9 +372,19 @@ TEST_F(EditorViewTest, ContentScaleBeforeAttachIsTheEditorsZoomWhenItOpens)
     FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
     ASSERT_TRUE(scale);
     EXPECT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+    EXPECT_EQ(editor->zoom, 1.0f); // closed: nothing to zoom yet
     ASSERT_EQ(open(), kResultTrue);
-    ASSERT_EQ(frame.resizes.size(), 1u);
-    EXPECT_EQ(frame.resizes[0], ViewRect(0, 0, 300, 150));
+    EXPECT_EQ(editor->zoom, 1.5f);
+    editor->applyEditorSize();
+    EXPECT_EQ(frame.resizes.back(), ViewRect(0, 0, 300, 150));
+
+    // Every new frame starts at zoom 1: a reopened editor gets the host's scale again.
+    EXPECT_EQ(view->removed(), kResultOk);
+    editor->zoom = 1.0f;
+    ASSERT_EQ(view->attached(kParent, kPlatformTypeX11EmbedWindowID), kResultTrue);
+    EXPECT_EQ(editor->zoom, 1.5f);
+    editor->applyEditorSize();
+    EXPECT_EQ(frame.resizes.back(), ViewRect(0, 0, 300, 150));
 }
 
 TEST_F(EditorViewTest, KeysFromTheHost)
@@ -412,6 +441,28 @@ TEST_F(EditorViewTest, FindParameterUnderThePoint)
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(finder->findParameter(180, 90, id), kResultFalse);
     EXPECT_EQ(id, Vst::kNoParamId);
+
+    // Zoomed, the host's point is in window pixels: the button (10, 10, 50, 30) lies at
+    // (20, 20, 100, 60) at zoom 2, the key probe (100, 50, 120, 70) at (200, 100, 240, 140).
+    FUnknownPtr<IPlugViewContentScaleSupport>(view)->setContentScaleFactor(2.0f);
+    editor->applyEditorSize();
+    const struct {
+        int32 x, y;
+        tresult answer;
+        Vst::ParamID id;
+    } zoomed[] = {
+        {20, 20, kResultOk, 0},        // the button's top-left corner
+        {98, 58, kResultOk, 0},        // its bottom-right, inside
+        {12, 12, kResultFalse, Vst::kNoParamId},  // inside the button only unzoomed
+        {102, 62, kResultFalse, Vst::kNoParamId}, // just beyond it
+        {210, 110, kResultOk, 7},      // the key probe, found only at the zoomed place
+    };
+    for (const auto& c : zoomed) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        id = 99;
+        EXPECT_EQ(finder->findParameter(c.x, c.y, id), c.answer);
+        EXPECT_EQ(id, c.id);
+    }
 }
 
 TEST_F(EditorViewTest, EventsAndIdleRunFromTheHostsLoop)

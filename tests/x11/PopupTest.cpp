@@ -5,6 +5,7 @@
 #include "MenuModel.h"
 #include "TrueTypeFont.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -202,6 +203,45 @@ TEST_F(PopupTest, OpensAtTheRequestWithTheCurrentEntryThere)
     EXPECT_EQ(shown.back().x, ox + 60);
     EXPECT_EQ(shown.back().y, oy + 80);
     editor->setPointScale(1.0);
+}
+
+TEST_F(PopupTest, AZoomedWindowsMenusAndAlertsAreDrawnAtItsZoom)
+{
+    std::vector<appkit::MenuItem> items = {entry("Learn MIDI CC..."), entry("B")};
+    int ox = 0, oy = 0;
+    editor->screenPosition(ox, oy);
+    const x11p::MenuLayout plain = x11p::layoutMenu(items, x11p::interfaceFont(), x11p::menuMetrics(1.0f));
+    const x11p::MenuLayout zoomed = x11p::layoutMenu(items, x11p::interfaceFont(), x11p::menuMetrics(2.0f));
+    ASSERT_GT(zoomed.height, plain.height);
+    EXPECT_EQ(editor->popupScale(), 1.0);
+    for (double bad : {0.0, -2.0, std::nan("")}) {
+        editor->setPopupScale(bad);
+        EXPECT_EQ(editor->popupScale(), 1.0);
+    }
+
+    // The place stays the request's (already in window pixels); the size follows the zoom, and
+    // so do the rows the mouse picks: the second row of the zoomed menu is chosen.
+    editor->setPopupScale(2.0);
+    whenShown({[&](const Shown& s) {
+        clickRoot(s.x + zoomed.width / 2, s.y + zoomed.rowTop[1] + zoomed.rowHeight[1] / 2);
+    }});
+    appkit::PopupMenuResult result = popup(items, -1, 30, 40);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].x, ox + 30);
+    EXPECT_EQ(shown[0].y, oy + 40);
+    EXPECT_EQ(shown[0].width, zoomed.width);
+    EXPECT_EQ(shown[0].height, zoomed.height);
+    ASSERT_TRUE(result.chosen);
+    EXPECT_EQ(result.path, (std::vector<int>{1}));
+
+    // An alert of the zoomed window doubles too: its OK button is 84 x 26 points from the
+    // bottom-right corner at 16 points' distance.
+    whenShown({[&](const Shown& s) {
+        EXPECT_EQ(s.width, 760);
+        clickRoot(s.x + s.width - 32 - 80, s.y + s.height - 32 - 26);
+    }});
+    EXPECT_TRUE(x11p::showDrawnAlert(editor->systemWindow(), "Quintara", "Replace?", true));
+    editor->setPopupScale(1.0);
 }
 
 TEST_F(PopupTest, AMenuMayExtendPastTheEditorButStaysOnTheScreen)

@@ -237,6 +237,13 @@ double OGLFrame::getScaleFactor() const
     return c > 0.0f ? scale.load() / c : scale.load();
 }
 
+CPoint OGLFrame::windowToFrame(const CPoint& windowPoint) const
+{
+    CPoint p = windowPoint;
+    toLayout(p);
+    return p;
+}
+
 bool OGLFrame::isTypeOf(const char* className) const
 {
     return (className && std::strcmp(className, "OGLFrame") == 0) || CGFrame::isTypeOf(className);

@@ -77,6 +77,8 @@ public:
     bool setSize(CCoord width, CCoord height) override;
     // scale / content scale.
     double getScaleFactor() const override;
+    // Window points to layout units, as the mouse handlers convert them.
+    CPoint windowToFrame(const CPoint& windowPoint) const override;
     bool isTypeOf(const char* className) const override;
 
     // GLDrawnFrame: once per frame, on the display-link thread.

@@ -354,7 +354,7 @@ TEST_F(PlugWindow, OpensShowingTheDefaultScaleAndTheClientCount)
     EXPECT_TRUE(contains(run.out, "editor open 480 370\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "size 480 418\n")) << run.out; // with the tooltip bar
     const std::pair<int, const char*> texts[] = {
-        {527, "Default"}, {528, "12-TET"}, {530, "12"}, {531, "12"}, {532, "C3 (60)"}, {533, "C3 (60) = 261.63Hz"}};
+        {527, "Default"}, {528, "12-TET"}, {529, "Equal Temperament"}, {530, "12"}, {531, "12"}, {532, "C3 (60)"}, {533, "C3 (60) = 261.63Hz"}};
     for (const auto& [tag, text] : texts)
         EXPECT_EQ(shownAt(run, tag), text) << "tag " << tag << "\n" << run.out;
     EXPECT_EQ(shown(run, -1), std::vector<std::string>{"0 CLIENTS CONNECTED"}) << run.out;
@@ -514,16 +514,19 @@ TEST_F(PlugWindow, ZoomTwoAndTheShownChannelSurviveAStateRoundTrip)
     writeFile(dir / "m.kbm", keyboardMap(60));
     writeFile(dir / "m_2.kbm", keyboardMap(62));
     writeFile(dir / "m_5.kbm", keyboardMap(64));
-    // The editor keeps its resize box in the window's bottom right corner; dragged to twice the
-    // window's width it zooms to 2.
+    // The editor keeps its resize box in the window's bottom right corner, whatever the layout
+    // says; dragged to twice the window's width it zooms to 2.
+    const Rect window = place(layout->named("CGViewContainer"), "window container");
+    const std::string resize = "drag " + std::to_string(window.w - 7) + " " + std::to_string(window.h - 7) + " " +
+                               std::to_string(2 * window.w) + " " + std::to_string(window.h + 200);
     Outcome saved = editor("wait 600; drop m.kbm " + at(box) + "; wait 300; wheel " + at(selector) + " -1; wait 300; "
-                           "wheel " + at(selector) + " -1; wait 300; drag 473 411 960 700; wait 600; shot zoomed.png; "
+                           "wheel " + at(selector) + " -1; wait 300; " + resize + "; wait 600; shot zoomed.png; "
                            "save state.bin");
     EXPECT_EQ(shownAt(saved, 527), "5") << saved.out;
     EXPECT_TRUE(contains(saved.out, "tooltip Click and drag to resize the UI.")) << saved.out;
     const Image zoomed = shot("zoomed.png");
-    EXPECT_NEAR(zoomed.width, 960, 2) << saved.out;
-    EXPECT_NEAR(zoomed.height, 836, 2) << saved.out;
+    EXPECT_NEAR(zoomed.width, 2 * window.w, 2) << saved.out;
+    EXPECT_NEAR(zoomed.height, 2 * window.h, 2) << saved.out;
     // Everything twice as large: the box's fill, stroke (as a drop leaves it) and the background
     // at doubled places.
     const Rect box2 = box.scaled(2);

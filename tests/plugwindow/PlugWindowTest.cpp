@@ -313,6 +313,14 @@ protected:
         const char* options = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0");
 #endif
+#if defined(__SANITIZE_THREAD__)
+        // The driver's own worker threads and the LLVM it compiles with are not built for
+        // ThreadSanitizer (see tests/gl/SanitizerSuppressions.cpp); everything else is checked.
+        writeFile(dir / "tsan-suppressions.txt", "race:swrast_dri.so\nrace:libLLVM\n");
+        const char* options = std::getenv("TSAN_OPTIONS");
+        env.push_back(std::string("TSAN_OPTIONS=") + (options ? options : "") +
+                      ":suppressions=" + (dir / "tsan-suppressions.txt").string());
+#endif
         Outcome run = testsupport::runProcess({QUINTARA_VST3HOST, "editor", QUINTARA_BUNDLE, "--do", script},
                                               testsupport::environmentWith(env), dir);
         EXPECT_TRUE(run.started) << run.failure;

@@ -800,7 +800,9 @@ float ZebEd::fitZoomToScreen()
 {
     double width = 0, height = 0;
     if (getScreenSize(width, height) && width != 0 && height != 0) {
-        const float fit = std::min(float(int32_t(width) - 100) / baseWidth, float(int32_t(height) - 100) / baseHeight);
+        // The window's height includes the tooltip bar while it shows: fit that, not the layout alone.
+        const float windowHeight = baseHeight + (tooltipsOn ? tooltipBarHeight : 0.0f);
+        const float fit = std::min(float(int32_t(width) - 100) / baseWidth, float(int32_t(height) - 100) / windowHeight);
         float z = zoom.load();
         if (z > fit)
             z = fit;

@@ -535,6 +535,7 @@ struct ZoomCase {
     double screenWidth, screenHeight; // 0: no screen known
     int32_t freeWidth;                // stored in the state
     float zoom;                       // after the relayout
+    bool tooltipBar = false;          // "Mouseover Help" on: the window is 48 px taller
 };
 
 class ZoomFitting : public ZebEdTest, public ::testing::WithParamInterface<ZoomCase> {};
@@ -542,6 +543,7 @@ class ZoomFitting : public ZebEdTest, public ::testing::WithParamInterface<ZoomC
 TEST_P(ZoomFitting, StoredZoomIsFittedToTheScreen)
 {
     const ZoomCase c = GetParam();
+    setPreference("Mouseover Help", c.tooltipBar ? "On" : "Off");
     if (c.screenWidth > 0) {
         services.screens.list = {appkit::ScreenInfo{appkit::Rect{0, 0, c.screenWidth, c.screenHeight}, 1.0}};
         services.screens.windowScreen = 0;
@@ -556,7 +558,7 @@ TEST_P(ZoomFitting, StoredZoomIsFittedToTheScreen)
     ERect* r = nullptr;
     editor->getRect(&r);
     EXPECT_EQ(r->right, int32_t(480 * editor->getZoomValue()));
-    EXPECT_EQ(r->bottom, int32_t(370 * editor->getZoomValue()));
+    EXPECT_EQ(r->bottom, int32_t((c.tooltipBar ? 418 : 370) * editor->getZoomValue()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ZoomFitting,
@@ -564,7 +566,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ZoomFitting,
         ZoomCase{1280, 800, 720, 1.5f}, ZoomCase{560, 460, 960, 1.0f}, // smaller than 580 x 470
         ZoomCase{0, 0, 1440, 3.0f},                                    // no screen: kept
         ZoomCase{0, 0, 480 * 100, ZebEd::kMaxZoom},                    // never past the range
-        ZoomCase{3840, 2160, 240, 1.0f}));
+        ZoomCase{3840, 2160, 240, 1.0f},
+        ZoomCase{1280, 800, 1440, 700.0f / 418.0f, true})); // the bar counts: min(1180/480, 700/418)
 
 struct StateCase {
     const char* settings;

@@ -474,8 +474,9 @@ TEST_F(PlugWindow, TheChannelSelectorSwitchesByMenuAndWheel)
 TEST_F(PlugWindow, AFailedSysexParseShowsTheErrorForThreeSeconds)
 {
     const Rect status = place(layout->named("ConnectionInfoText"), "ConnectionInfoText");
-    // SysEx reception on; a bulk tuning dump cut short after its header.
-    Outcome run = editor("wait 600; set 3 1; midi F0 7E 00 08 01 00 F7; wait 400; shot error.png; wait 1200; "
+    // SysEx reception on; a bulk tuning dump cut short after its header, from a file.
+    writeFile(dir / "cut.syx", std::string("\xF0\x7E\x00\x08\x01\x00\xF7", 7));
+    Outcome run = editor("wait 600; set 3 1; sysex cut.syx; wait 400; shot error.png; wait 1200; "
                          "shot still.png; wait 2200; shot back.png");
     EXPECT_EQ(shown(run, -1), (std::vector<std::string>{"0 CLIENTS CONNECTED", kError, "0 CLIENTS CONNECTED"}))
         << run.out;

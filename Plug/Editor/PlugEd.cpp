@@ -54,9 +54,17 @@ std::string extensionOf(const std::string& path)
 
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+void traceShown(int32_t tag, const char* text)
+{
+    if (const PlugEd::ShownTextTrace trace = PlugEd::shownTextTrace.load(std::memory_order_acquire))
+        trace(tag, text);
+}
+
 void alert(const char* message) { Alerts::instance().add(PlugEd::kAlertTitle, message); }
 
 } // namespace
+
+std::atomic<PlugEd::ShownTextTrace> PlugEd::shownTextTrace{nullptr};
 
 const std::vector<CFileExtension>& PlugEd::tuningFileTypes() { return fileTypes(); }
 
@@ -218,6 +226,7 @@ void PlugEd::updateConnectionInfo()
         if (!showingError) {
             connectionInfoText->setTextColour(kErrorColour);
             connectionInfoText->setText(kErrorText);
+            traceShown(-1, kErrorText);
             showingError = true;
             return;
         }
@@ -231,6 +240,7 @@ void PlugEd::updateConnectionInfo()
     std::snprintf(text, sizeof text, "%d CLIENT%s CONNECTED", count, count == 1 ? "" : "S");
     connectionInfoText->setTextColour(kStatusColour);
     connectionInfoText->setText(text);
+    traceShown(-1, text);
     lastLibraryClients = a;
     lastMidiClients = b;
     showingError = false;
@@ -361,6 +371,13 @@ void PlugEd::valueChanged(CControl* control)
     }
 }
 
+void PlugEd::getDisplayText(int32_t tag, char* text, size_t textSize, int32_t variant, int32_t precision)
+{
+    ZebEd::getDisplayText(tag, text, textSize, variant, precision);
+    if (text && tag >= kDisplayChannelMenu && tag <= kRefNote)
+        traceShown(tag, text);
+}
+
 void PlugEd::setValueFromText(int32_t tag, const char* text)
 {
     if (tag != Plug::kSynthVolume || !plug) {
@@ -452,6 +469,7 @@ void PlugEd::showTooltipForTag(int32_t tag, int32_t)
     default: break;
     }
     bar->setText(text);
+    traceShown(-2, text);
 }
 
 int PlugEd::getUIPrefValue(const char* group, const char* item) const

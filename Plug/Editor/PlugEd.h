@@ -71,6 +71,14 @@ public:
     void applyParameter(int32_t tag, float value) override;
     void showTooltipForTag(int32_t tag, int32_t deepTag) override;
 
+    void getDisplayText(int32_t tag, char* text, size_t textSize, int32_t variant, int32_t precision) override;
+
+    // Told each text the window fetches for tags 527-533, each status line text as tag -1 and
+    // each tooltip bar text as tag -2.
+    // Only the tests' module sets it (to follow the window from outside the process).
+    using ShownTextTrace = void (*)(int32_t tag, const char* text);
+    static std::atomic<ShownTextTrace> shownTextTrace;
+
     int getDisplayChannel() override { return displayChannel.load(std::memory_order_relaxed); }
     void setSysexErrorTime(int64_t milliseconds) override { sysexErrorTime.store(milliseconds); }
 

@@ -9,15 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ChildProcess.h"
+#include "Png.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,120 +26,31 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1; // exit status, or -1 when killed
-    std::string out;
-    std::string err;
-    std::vector<std::string> lines; // of out
-};
+using testsupport::contains;
+using testsupport::count;
+using testsupport::Image;
+using testsupport::Outcome;
+using testsupport::readPng;
 
 // The host tool in dir, on display, its output kept in files there; killed when it takes too long.
 Outcome runHost(const std::vector<std::string>& arguments, const std::string& display, const fs::path& dir,
                 const std::vector<std::string>& extraEnvironment)
 {
-    Outcome run;
-    const fs::path out = dir / "stdout.txt";
-    const fs::path err = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> args = {QUINTARA_VST3HOST};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     // Ours, with DISPLAY and the extra variables in place of any of the same name.
     std::vector<std::string> replaced = extraEnvironment;
     replaced.push_back("DISPLAY=" + display);
-    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool kept = true;
-        for (const std::string& r : replaced)
-            kept = kept && nameOf(entry) != nameOf(r);
-        if (kept)
-            env.push_back(entry);
-    }
-    env.insert(env.end(), replaced.begin(), replaced.end());
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
-        return run;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the host did not finish in time";
-            status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (status != -1 && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    auto slurp = [](const fs::path& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    run.out = slurp(out);
-    run.err = slurp(err);
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        run.lines.push_back(line);
+    Outcome run = testsupport::runProcess(args, testsupport::environmentWith(replaced), dir);
+    if (!run.started)
+        ADD_FAILURE() << run.failure;
+    if (run.timedOut)
+        ADD_FAILURE() << "the host did not finish in time";
     return run;
-}
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-    std::array<int, 3> at(int x, int y) const
-    {
-        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-std::optional<Image> readPng(const fs::path& path)
-{
-    int width = 0, height = 0, channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
-    if (!data)
-        return std::nullopt;
-    Image image{width, height, std::vector<unsigned char>(data, data + size_t(width) * size_t(height) * 3)};
-    stbi_image_free(data);
-    return image;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-size_t count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
 }
 
 std::vector<std::string> edits(const Outcome& run)

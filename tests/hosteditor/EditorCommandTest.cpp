@@ -4,9 +4,8 @@
 // modal menu of the plug-in driven from the script while it holds the host's UI thread.
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
+#include "ChildProcess.h"
+#include "Png.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -32,65 +32,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1; // exit status, or -1 when killed or not started
-    std::string out;
-    std::string err;
-    std::vector<std::string> lines; // of out
-};
+using testsupport::contains;
+using testsupport::count;
+using testsupport::Image;
+using testsupport::Outcome;
+using testsupport::readPng;
 
 // A process in dir with the given environment, its output kept in files there; killed when it
 // takes too long.
 Outcome runProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& dir)
 {
-    Outcome run;
-    fs::path out = dir / "stdout.txt";
-    fs::path err = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(spawned);
-        return run;
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << args[0] << " did not finish in time";
-            status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (status != -1 && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    auto slurp = [](const fs::path& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    run.out = slurp(out);
-    run.err = slurp(err);
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        run.lines.push_back(line);
+    Outcome run = testsupport::runProcess(args, env, dir);
+    if (!run.started)
+        ADD_FAILURE() << run.failure;
+    if (run.timedOut)
+        ADD_FAILURE() << args[0] << " did not finish in time";
     return run;
 }
 
@@ -171,30 +127,6 @@ std::vector<std::string> environment(const std::string& display)
     return env;
 }
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-    std::array<int, 3> at(int x, int y) const
-    {
-        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-std::optional<Image> readPng(const fs::path& path)
-{
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
-    if (!data)
-        return std::nullopt;
-    Image image{width, height, std::vector<unsigned char>(data, data + static_cast<size_t>(width) * height * 3)};
-    stbi_image_free(data);
-    return image;
-}
-
 // The fixture's fill for a level: red 255 * level, green 64, blue 255 - red.
 std::array<int, 3> levelColour(double level)
 {
@@ -203,19 +135,6 @@ std::array<int, 3> levelColour(double level)
 }
 
 constexpr std::array<int, 3> kWhite = {255, 255, 255};
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-size_t count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
 
 // The "edit ..." lines, in order.
 std::vector<std::string> edits(const Outcome& run)
@@ -375,6 +294,31 @@ TEST_F(EditorCommand, DropsDeliverTheFilePath)
     EXPECT_TRUE(contains(run.err, "qfixture: drop " + file.string() + "\n")) << run.err;
     EXPECT_EQ(count(run.err, "qfixture: drop "), 1u) << run.err;
     EXPECT_TRUE(contains(run.out, "drop no-target\n")) << run.out; // outside the editor
+}
+
+TEST_F(EditorCommand, ADragCarriesSeveralFilesAndCanBeHeldOverTheEditor)
+{
+    const fs::path a = dir / "a.scl";
+    const fs::path b = dir / "b c.kbm";
+    std::ofstream(a) << "! a\n";
+    std::ofstream(b) << "! b\n";
+    Outcome run = editor("dragenter " + a.string() + " 200 150; dragleave; drop " + a.string() + " | " + b.string() +
+                         " 200 150");
+    EXPECT_TRUE(contains(run.out, "drag accepted XdndActionCopy\ndrag left\n")) << run.out;
+    EXPECT_TRUE(contains(run.err, "qfixture: drop " + a.string() + "\nqfixture: drop " + b.string() + "\n")) << run.err;
+}
+
+TEST_F(EditorCommand, ParametersSetReachTheProcessorAndAStateComesBack)
+{
+    // The set steps' values go to the processor with the next block; the saved state holds them.
+    Outcome run = editor("set 0 0.25; midi 90 3C 40 80 3C 00; save state.bin; set 0 0.75; midi B0 07 40; params; "
+                         "load state.bin; params");
+    EXPECT_TRUE(contains(run.out, "midi 2 events 0 controllers\nstate saved ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "param 0 0.75 ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "state loaded ")) << run.out;
+    EXPECT_TRUE(contains(run.out.substr(run.out.find("state loaded ")), "param 0 0.25 ")) << run.out;
+    Outcome bad = editor("load nothing-here.bin", 1);
+    EXPECT_TRUE(contains(bad.err, "is no state file of the save step")) << bad.err;
 }
 
 TEST_F(EditorCommand, ResizesAskedByThePlugInAndByTheHost)

@@ -77,6 +77,17 @@ TEST(EditorScript, RefusesMalformedSteps)
         "menu 0",
         "menu soon",
         "menu 1 2",
+        "midi",            // no bytes
+        "midi 90 3C",      // a note-on cut short
+        "midi 3C 40",      // data without a status
+        "midi F0 7E 00",   // SysEx without its F7
+        "midi F8",         // system real-time
+        "midi 90 3C 80",   // a status byte where data belongs
+        "midi 9 3C 40 100", // more than two hex digits
+        "midi B0 07 zz",
+        "sysex",
+        "save",
+        "load",
         "wait 10; click",  // a bad step after a good one
     };
     for (const char* script : bad) {
@@ -85,6 +96,49 @@ TEST(EditorScript, RefusesMalformedSteps)
         EXPECT_FALSE(parseEditorScript(script, steps, error)) << script;
         EXPECT_NE(error.find("bad step"), std::string::npos) << script << ": " << error;
     }
+}
+
+TEST(EditorScript, MidiStepsHoldWholeMessagesAndStateStepsAPath)
+{
+    std::vector<EditorStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseEditorScript("midi B0 07 40 c0 5 f0 7e 00 08 01 F7 e0 00 40; sysex /tmp/a b.syx; save s.bin; "
+                                  "load /tmp/s t.bin",
+                                  steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].kind, Kind::Midi);
+    const std::vector<unsigned char> bytes = {0xB0, 0x07, 0x40, 0xC0, 0x05, 0xF0, 0x7E, 0x00, 0x08,
+                                              0x01, 0xF7, 0xE0, 0x00, 0x40};
+    EXPECT_EQ(steps[0].bytes, bytes);
+    std::vector<std::vector<unsigned char>> messages;
+    ASSERT_TRUE(splitMidiMessages(steps[0].bytes, messages, error)) << error;
+    const std::vector<std::vector<unsigned char>> expected = {
+        {0xB0, 0x07, 0x40}, {0xC0, 0x05}, {0xF0, 0x7E, 0x00, 0x08, 0x01, 0xF7}, {0xE0, 0x00, 0x40}};
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(steps[1].kind, Kind::Sysex);
+    EXPECT_EQ(steps[1].text, "/tmp/a b.syx");
+    EXPECT_EQ(steps[2].kind, Kind::Save);
+    EXPECT_EQ(steps[2].text, "s.bin");
+    EXPECT_EQ(steps[3].kind, Kind::Load);
+    EXPECT_EQ(steps[3].text, "/tmp/s t.bin");
+}
+
+TEST(EditorScript, DragsCarrySeveralFilesAndTexts)
+{
+    std::vector<EditorStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseEditorScript("drop /tmp/a b.scl | c.kbm 10 20; dragenter text:hello there 5 6; dragleave", steps,
+                                  error))
+        << error;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(dropItems(steps[0].text), (std::vector<std::string>{"/tmp/a b.scl", "c.kbm"}));
+    EXPECT_EQ(steps[0].numbers, (std::vector<double>{10, 20}));
+    EXPECT_EQ(steps[1].kind, Kind::DragEnter);
+    EXPECT_EQ(dropItems(steps[1].text), std::vector<std::string>{"text:hello there"});
+    EXPECT_EQ(steps[2].kind, Kind::DragLeave);
+    for (const char* bad : {"drop a.scl|| 1 2", "drop |a.scl 1 2", "dragenter 1 2", "dragleave now"})
+        EXPECT_FALSE(parseEditorScript(bad, steps, error)) << bad;
 }
 
 TEST(EditorScript, FileUrisEscapeWhatIsNotPlain)

@@ -1,10 +1,12 @@
 #include "EditorHost.h"
 
 #include "EditorX11.h"
+#include "Score.h"
 #include "ScriptThread.h"
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -15,6 +17,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -112,6 +117,61 @@ void viewKey(const std::vector<unsigned long>& combo, char16& character, int16& 
         character = static_cast<char16>(sym & 0xFFFF);
 }
 
+// The state file of the save and load steps: a tag, then the component's and the controller's
+// states, each as a 64-bit little-endian size and its bytes.
+constexpr char kStateTag[8] = {'V', '3', 'H', 'S', 'T', 'A', 'T', '1'};
+
+bool writeStateFile(const std::string& path, const Plugin::Preset& preset, std::string& error)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    auto put = [&](const std::vector<uint8_t>& bytes) {
+        uint8_t size[8];
+        for (int i = 0; i < 8; ++i)
+            size[i] = static_cast<uint8_t>(static_cast<uint64_t>(bytes.size()) >> (8 * i));
+        file.write(reinterpret_cast<const char*>(size), sizeof size);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    file.write(kStateTag, sizeof kStateTag);
+    put(preset.component);
+    put(preset.controller);
+    file.close();
+    if (!file) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool readStateFile(const std::string& path, Plugin::Preset& preset, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.is_open() || bytes.size() < sizeof kStateTag || std::memcmp(bytes.data(), kStateTag, sizeof kStateTag) != 0) {
+        error = path + " is no state file of the save step";
+        return false;
+    }
+    size_t at = sizeof kStateTag;
+    auto take = [&](std::vector<uint8_t>& to) {
+        if (bytes.size() - at < 8)
+            return false;
+        uint64_t size = 0;
+        for (int i = 0; i < 8; ++i)
+            size |= static_cast<uint64_t>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
+        at += 8;
+        if (size > bytes.size() - at)
+            return false;
+        to.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(size)));
+        at += static_cast<size_t>(size);
+        return true;
+    };
+    if (!take(preset.component) || !take(preset.controller) || at != bytes.size()) {
+        error = path + " is cut short or too long";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The frame the view lives in: resizeView goes to the host, the run loop to the loop.
@@ -167,6 +227,7 @@ struct EditorHost::State {
     tresult resizeView(IPlugView* requester, ViewRect* newSize);
     void applySize(int w, int h);
     bool uiStep(const EditorStep& step, std::string& error);
+    bool sendMidi(const std::vector<std::vector<unsigned char>>& messages, std::string& error);
 
     EditorHost* owner = nullptr; // for reopen
     Plugin& plugin;
@@ -187,6 +248,8 @@ struct EditorHost::State {
     bool infoKnown = false;
     unsigned long infoFlags = 0;
     bool embedded = false;
+    int64 projectSamples = 0; // of the blocks the midi steps processed
+    std::vector<std::pair<Vst::ParamID, double>> pendingSets; // for the processor's next block
 };
 
 EditorHost::EditorHost(std::unique_ptr<State> state) : state_(std::move(state))
@@ -515,7 +578,8 @@ bool EditorHost::State::uiStep(const EditorStep& step, std::string& error)
     using Kind = EditorStep::Kind;
     const std::vector<double>& n = step.numbers;
     auto at = [&](size_t i) { return static_cast<int>(n[i]); };
-    if (!view && step.kind != Kind::Set && step.kind != Kind::Params && step.kind != Kind::Reopen) {
+    if (!view && step.kind != Kind::Set && step.kind != Kind::Params && step.kind != Kind::Reopen &&
+        step.kind != Kind::Midi && step.kind != Kind::Sysex && step.kind != Kind::Save && step.kind != Kind::Load) {
         error = "\"" + step.source + "\": the editor is not open";
         return false;
     }
@@ -569,6 +633,7 @@ bool EditorHost::State::uiStep(const EditorStep& step, std::string& error)
             error = "set: no parameter " + std::to_string(id);
             return false;
         }
+        pendingSets.emplace_back(id, n[1]); // as hosts do, the processor hears of it in its next block
         report("set " + std::to_string(id) + " " + number(n[1]));
         return true;
     }
@@ -582,10 +647,130 @@ bool EditorHost::State::uiStep(const EditorStep& step, std::string& error)
         }
         return true;
     }
+    case Kind::Midi:
+    case Kind::Sysex: {
+        std::vector<std::vector<unsigned char>> messages;
+        if (step.kind == Kind::Midi ? !splitMidiMessages(step.bytes, messages, error)
+                                    : !readSysexFile(step.text, messages, error)) {
+            error = "\"" + step.source + "\": " + error;
+            return false;
+        }
+        return sendMidi(messages, error);
+    }
+    case Kind::Save: {
+        std::optional<Plugin::Preset> preset = plugin.savePreset();
+        if (!preset) {
+            error = "save: the component's getState failed";
+            return false;
+        }
+        if (!writeStateFile(step.text, *preset, error))
+            return false;
+        report("state saved " + std::to_string(preset->component.size()) + " " +
+               std::to_string(preset->controller.size()));
+        return true;
+    }
+    case Kind::Load: {
+        Plugin::Preset preset;
+        if (!readStateFile(step.text, preset, error))
+            return false;
+        if (!plugin.loadPreset(preset)) {
+            error = "load: the component refused its state";
+            return false;
+        }
+        report("state loaded " + std::to_string(preset.component.size()) + " " +
+               std::to_string(preset.controller.size()));
+        return true;
+    }
     default:
         error = "\"" + step.source + "\" is not a step of the UI thread";
         return false;
     }
+}
+
+// As a host plays MIDI into a VST3 plug-in: notes and poly pressure as events, SysEx as data
+// events, controllers, channel pressure and pitch bend as changes of the parameters the
+// controller's IMidiMapping names (the controller hears of them too); all in one block, with the
+// parameters the set steps changed since the last block.
+bool EditorHost::State::sendMidi(const std::vector<std::vector<unsigned char>>& messages, std::string& error)
+{
+    constexpr double kRate = 48000;
+    constexpr int32 kBlock = 512;
+    if (!plugin.isActive() && !plugin.activate(kRate, kBlock, error))
+        return false;
+    FUnknownPtr<Vst::IMidiMapping> mapping(plugin.controller());
+    EventList events;
+    ParameterChanges changes;
+    std::vector<std::pair<Vst::ParamID, double>> mapped;
+    int unmapped = 0;
+    for (const auto& [id, value] : pendingSets)
+        changes.add(id, 0, value);
+    pendingSets.clear();
+    for (const std::vector<unsigned char>& m : messages) {
+        Vst::Event event{};
+        const auto channel = static_cast<int16>(m[0] & 0x0F);
+        switch (m[0] & 0xF0) {
+        case 0x80:
+            event.type = Vst::Event::kNoteOffEvent;
+            event.noteOff = {channel, static_cast<int16>(m[1]), m[2] / 127.0f, -1, 0};
+            events.add(event);
+            continue;
+        case 0x90:
+            event.type = Vst::Event::kNoteOnEvent;
+            event.noteOn = {channel, static_cast<int16>(m[1]), 0, m[2] / 127.0f, 0, -1};
+            events.add(event);
+            continue;
+        case 0xA0:
+            event.type = Vst::Event::kPolyPressureEvent;
+            event.polyPressure = {channel, static_cast<int16>(m[1]), m[2] / 127.0f, -1};
+            events.add(event);
+            continue;
+        case 0xF0:
+            event.type = Vst::Event::kDataEvent;
+            event.data.type = Vst::DataEvent::kMidiSysEx;
+            event.data.size = static_cast<uint32>(m.size());
+            event.data.bytes = m.data(); // lives until after the block
+            events.add(event);
+            continue;
+        default:
+            break;
+        }
+        Vst::CtrlNumber controller = 0;
+        double value = 0;
+        switch (m[0] & 0xF0) {
+        case 0xB0: controller = m[1]; value = m[2] / 127.0; break;
+        case 0xD0: controller = Vst::kAfterTouch; value = m[1] / 127.0; break;
+        case 0xE0: controller = Vst::kPitchBend; value = ((m[2] << 7) | m[1]) / 16383.0; break;
+        default: ++unmapped; continue; // program changes have no VST3 form
+        }
+        Vst::ParamID id = 0;
+        if (!mapping || mapping->getMidiControllerAssignment(0, channel, controller, id) != kResultTrue) {
+            ++unmapped;
+            continue;
+        }
+        changes.add(id, 0, value);
+        mapped.emplace_back(id, value);
+    }
+    plugin.outputChanges().clear();
+    plugin.outputEvents().clear();
+    tresult result = plugin.process(kBlock, &events, &changes, projectSamples);
+    projectSamples += kBlock;
+    if (result != kResultOk) {
+        error = "process() failed (result " + std::to_string(result) + ")";
+        return false;
+    }
+    for (const auto& [id, value] : mapped)
+        plugin.controller()->setParamNormalized(id, value);
+    report("midi " + std::to_string(events.getEventCount()) + " events " + std::to_string(mapped.size()) +
+           " controllers" + (unmapped ? " (" + std::to_string(unmapped) + " without a parameter)" : std::string()));
+    ParameterChanges& out = plugin.outputChanges();
+    for (int32 i = 0; i < out.getParameterCount(); ++i) {
+        Vst::IParamValueQueue* queue = out.getParameterData(i);
+        int32 offset = 0;
+        Vst::ParamValue last = 0;
+        if (queue && queue->getPointCount() > 0 && queue->getPoint(queue->getPointCount() - 1, offset, last) == kResultOk)
+            report("out-param " + std::to_string(queue->getParameterId()) + " " + number(last));
+    }
+    return true;
 }
 
 bool EditorHost::runScript(const std::vector<EditorStep>& steps, std::string& error)

@@ -2,8 +2,9 @@
 // createView("editor") attached with "X11EmbedWindowID", an IPlugFrame that honours resizeView and
 // answers Linux::IRunLoop, the XEmbed handshake with the window the plug-in makes, and every call
 // into the plug-in on this one UI thread. Script steps inject input by XTest, drop files by XDND
-// and take screenshots from a thread of their own (ScriptThread.h). What happens is reported as
-// lines (see the usage of the editor command).
+// and take screenshots from a thread of their own (ScriptThread.h); MIDI steps activate the
+// plug-in and process one block each on the UI thread, state steps save and load both states.
+// What happens is reported as lines (see the usage of the editor command).
 #pragma once
 
 #include "EditorScript.h"

@@ -120,6 +120,63 @@ bool decodeUtf8(const std::string& text, std::u32string& out)
     return true;
 }
 
+std::vector<std::string> dropItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = text.find('|', start);
+        // Spaces inside a path or a text stay; those around a '|' go.
+        items.push_back(trim(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+        if (bar == std::string::npos)
+            return items;
+        start = bar + 1;
+    }
+}
+
+bool splitMidiMessages(const std::vector<unsigned char>& bytes, std::vector<std::vector<unsigned char>>& messages,
+                       std::string& error)
+{
+    messages.clear();
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char status = bytes[i];
+        size_t length = 0;
+        if (status == 0xF0) {
+            size_t end = i + 1;
+            while (end < bytes.size() && bytes[end] < 0x80)
+                ++end;
+            if (end == bytes.size() || bytes[end] != 0xF7) {
+                error = "a SysEx message without its F7";
+                return false;
+            }
+            length = end + 1 - i;
+        } else if (status >= 0x80 && status < 0xF0) {
+            const unsigned kind = status & 0xF0u;
+            length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+            if (i + length > bytes.size()) {
+                error = "a channel message cut short";
+                return false;
+            }
+            for (size_t k = 1; k < length; ++k)
+                if (bytes[i + k] >= 0x80) {
+                    error = "a channel message cut short";
+                    return false;
+                }
+        } else {
+            error = status < 0x80 ? "a data byte without a status byte" : "a system message other than SysEx";
+            return false;
+        }
+        messages.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(i + length));
+        i += length;
+    }
+    if (messages.empty()) {
+        error = "no MIDI bytes";
+        return false;
+    }
+    return true;
+}
+
 bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps, std::string& error)
 {
     using Kind = EditorStep::Kind;
@@ -133,7 +190,8 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
         {"key", Kind::Key},         {"keydown", Kind::KeyDown}, {"keyup", Kind::KeyUp},   {"type", Kind::Type},
         {"viewkey", Kind::ViewKey}, {"drop", Kind::Drop},       {"shot", Kind::Shot},     {"resize", Kind::Resize},
         {"scale", Kind::Scale},     {"reopen", Kind::Reopen},   {"set", Kind::Set},       {"params", Kind::Params},
-        {"menu", Kind::Menu},
+        {"menu", Kind::Menu},       {"midi", Kind::Midi},       {"sysex", Kind::Sysex},   {"save", Kind::Save},
+        {"load", Kind::Load},       {"dragenter", Kind::DragEnter}, {"dragleave", Kind::DragLeave},
     };
 
     steps.clear();
@@ -223,6 +281,11 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
             step.text = text;
             break;
         }
+        case Kind::DragLeave:
+            if (!args.empty())
+                return fail("dragleave takes nothing");
+            break;
+        case Kind::DragEnter:
         case Kind::Drop: {
             // The path may hold spaces: the last two words are the point, the rest is the path.
             std::string rest = trim(source.substr(word.size()));
@@ -234,8 +297,11 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
             }
             args = point;
             step.text = rest;
-            if (args.size() != 2 || !numbers(2, -kMaxCoordinate, kMaxCoordinate, true) || step.text.empty())
-                return fail("drop PATH X Y");
+            bool emptyItem = false;
+            for (const std::string& item : dropItems(step.text))
+                emptyItem = emptyItem || item.empty();
+            if (args.size() != 2 || !numbers(2, -kMaxCoordinate, kMaxCoordinate, true) || step.text.empty() || emptyItem)
+                return fail("drop|dragenter ITEM[|ITEM...] X Y, an item a path or text:TEXT");
             break;
         }
         case Kind::Shot:
@@ -267,6 +333,29 @@ bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps
             if (!args.empty())
                 return fail("params takes nothing");
             break;
+        case Kind::Midi: {
+            for (const std::string& byte : args) {
+                char* end = nullptr;
+                const unsigned long value = std::strtoul(byte.c_str(), &end, 16);
+                if (byte.empty() || byte.size() > 2 || *end != 0 || value > 0xFF)
+                    return fail("midi HEX..., bytes as two hex digits, e.g. midi B0 07 40");
+                step.bytes.push_back(static_cast<unsigned char>(value));
+            }
+            std::vector<std::vector<unsigned char>> messages;
+            std::string why;
+            if (!splitMidiMessages(step.bytes, messages, why))
+                return fail(why.c_str());
+            break;
+        }
+        case Kind::Sysex:
+        case Kind::Save:
+        case Kind::Load: {
+            // The path may hold spaces.
+            step.text = trim(source.substr(word.size()));
+            if (step.text.empty())
+                return fail(form->kind == Kind::Sysex ? "sysex FILE" : form->kind == Kind::Save ? "save FILE" : "load FILE");
+            break;
+        }
         case Kind::Menu:
             if (args.empty())
                 step.numbers.push_back(kDefaultMenuWait);

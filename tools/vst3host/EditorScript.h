@@ -23,7 +23,9 @@ struct EditorStep {
         KeyUp,   // keyup COMBO
         Type,    // type TEXT: the rest of the step, UTF-8
         ViewKey, // viewkey COMBO: through IPlugView::onKeyDown and onKeyUp instead of X11
-        Drop,    // drop PATH X Y: a file dropped by XDND
+        Drop,    // drop ITEMS X Y: files (and a text) dropped by XDND; ITEMS: PATH or text:TEXT, '|' between
+        DragEnter, // dragenter ITEMS X Y: a drag held over the point, until dragleave or drop
+        DragLeave, // dragleave: the held drag leaves
         Shot,    // shot FILE.png
         Resize,  // resize W H: the host resizes the editor
         Scale,   // scale FACTOR: IPlugViewContentScaleSupport
@@ -31,10 +33,15 @@ struct EditorStep {
         Set,     // set ID VALUE: the host changes a parameter (normalized)
         Params,  // params: print every parameter's value
         Menu,    // menu [MS]: wait for a popup window not reported before (default 2000 ms)
+        Midi,    // midi HEX...: MIDI messages (SysEx too) through one process() call
+        Sysex,   // sysex FILE: every SysEx message of FILE through one process() call
+        Save,    // save FILE: the component's and the controller's states into FILE
+        Load,    // load FILE: both states from FILE, as a host loads a preset
     };
     Kind kind = Kind::Wait;
     std::vector<double> numbers;
     std::string text;                  // file path, typed text
+    std::vector<unsigned char> bytes;  // of midi
     std::vector<unsigned long> keys;   // keysyms of a combo: modifiers first, the key last
     unsigned button = 1;               // X button number
     std::string source;                // the step as written, for messages
@@ -43,6 +50,15 @@ struct EditorStep {
 // Parses script into steps; false with error set (naming the faulty step) when a step is unknown
 // or malformed. Key names are X keysym names; modifiers are ctrl, shift, alt and super.
 bool parseEditorScript(const std::string& script, std::vector<EditorStep>& steps, std::string& error);
+
+// The items of a drop step: the words between '|', each a path or "text:" and a text.
+std::vector<std::string> dropItems(const std::string& text);
+
+// Splits MIDI bytes into whole messages: channel messages with their data bytes (no running
+// status) and SysEx from F0 to F7. False with error set for anything else (system messages other
+// than SysEx, data bytes without a status, a message cut short).
+bool splitMidiMessages(const std::vector<unsigned char>& bytes, std::vector<std::vector<unsigned char>>& messages,
+                       std::string& error);
 
 // Decodes UTF-8 to code points; false for malformed input (overlong forms, surrogates included).
 bool decodeUtf8(const std::string& text, std::u32string& out);

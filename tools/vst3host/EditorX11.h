@@ -81,9 +81,17 @@ private:
 // Handles the connection's events until done() holds or timeout passes; answers done().
 using EventWait = std::function<bool(const std::function<bool()>& done, std::chrono::milliseconds timeout)>;
 
-// A file dropped as an XDND (version 5) source: finds the XdndAware window under the point
-// (through XdndProxy), sends Enter, Position and Drop, answers the "text/uri-list" request and
-// waits for XdndStatus and XdndFinished, handling its connection's events meanwhile.
+// What a drag carries: files (absolute paths) and, optionally, a text.
+struct DragItems {
+    std::vector<std::string> files;
+    bool hasText = false;
+    std::string text; // UTF-8
+};
+
+// Files or text dragged and dropped as an XDND (version 5) source: finds the XdndAware window
+// under the point (through XdndProxy), sends Enter and Position, waits for XdndStatus, then Drop
+// or Leave, answers the data requests ("text/uri-list" for files, UTF-8 text types for text) and
+// waits for XdndFinished, handling its connection's events meanwhile.
 class XdndSource
 {
 public:
@@ -95,10 +103,17 @@ public:
     // An event of the host's connection; true when it was the drag's.
     bool handle(const XEvent& event);
     // Reports "drop no-target", "drop refused" or "drop finished accepted|refused ACTION"; false
-    // with error set when the target does not answer in time.
-    bool drop(const std::string& path, int rootX, int rootY, const EventWait& wait, std::string& error);
+    // with error set when the target does not answer in time. A drag held by enter() ends first.
+    bool drop(const DragItems& items, int rootX, int rootY, const EventWait& wait, std::string& error);
+    // Enter and Position only, the drag held over the target until leave() or drop(); reports
+    // "drag no-target", "drag accepted ACTION" or "drag refused".
+    bool enter(const DragItems& items, int rootX, int rootY, const EventWait& wait, std::string& error);
+    // Ends a held drag with Leave; reports "drag left" (nothing without one).
+    void leave();
 
 private:
+    enum class Begun { NoTarget, Accepted, Refused, Failed };
+    Begun begin(const DragItems& items, int rootX, int rootY, const EventWait& wait, std::string& error);
     Window findTarget(int rootX, int rootY, int& version, Window& proxy);
     void send(Window to, Window target, Atom type, long l1, long l2, long l3, long l4);
     void answer(const XSelectionRequestEvent& request);
@@ -108,11 +123,17 @@ private:
     Report report_;
     Window window_ = 0;
     Atom aware_, proxy_, enter_, position_, status_, drop_, finished_, leave_, selection_, copy_, uriList_, targets_;
+    Atom textUtf8_, utf8String_, textPlain_;
     // The drag under way.
     bool active_ = false;
+    bool held_ = false; // by enter()
     Window target_ = 0;
+    Window to_ = 0; // the target or its proxy
     int version_ = 5;
     std::string uris_;
+    bool hasFiles_ = false;
+    bool hasText_ = false;
+    std::string text_;
     bool statusSeen_ = false;
     bool accepted_ = false;
     Atom action_ = 0;

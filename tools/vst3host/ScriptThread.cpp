@@ -223,7 +223,9 @@ bool ScriptThread::step(const EditorStep& step, std::string& error)
     const std::vector<double>& n = step.numbers;
     auto at = [&](size_t i) { return static_cast<int>(n[i]); };
     bool needsView = step.kind != Kind::Wait && step.kind != Kind::Set && step.kind != Kind::Params &&
-                     step.kind != Kind::Reopen && step.kind != Kind::Menu;
+                     step.kind != Kind::Reopen && step.kind != Kind::Menu && step.kind != Kind::Midi &&
+                     step.kind != Kind::Sysex && step.kind != Kind::Save && step.kind != Kind::Load &&
+                     step.kind != Kind::DragLeave;
     if (needsView && !host_.isOpen()) {
         error = "\"" + step.source + "\": the editor is not open";
         return false;
@@ -300,6 +302,10 @@ bool ScriptThread::step(const EditorStep& step, std::string& error)
             return false;
         break;
     }
+    case Kind::DragLeave:
+        x_->dnd->leave();
+        break;
+    case Kind::DragEnter:
     case Kind::Drop: {
         int x = 0;
         int y = 0;
@@ -308,17 +314,26 @@ bool ScriptThread::step(const EditorStep& step, std::string& error)
             error = "drop: the editor window is gone";
             return false;
         }
-        std::error_code failure;
-        std::filesystem::path path = std::filesystem::absolute(step.text, failure);
-        if (failure) {
-            error = "drop: no absolute path for " + step.text;
-            return false;
+        DragItems items;
+        for (const std::string& item : dropItems(step.text)) {
+            if (item.rfind("text:", 0) == 0) {
+                items.hasText = true;
+                items.text += item.substr(5);
+                continue;
+            }
+            std::error_code failure;
+            std::filesystem::path path = std::filesystem::absolute(item, failure);
+            if (failure) {
+                error = "drop: no absolute path for " + item;
+                return false;
+            }
+            items.files.push_back(path.lexically_normal().string());
         }
         input.move(at(0), at(1)); // a drag ends where the pointer is
         auto wait = [this](const std::function<bool()>& done, std::chrono::milliseconds timeout) {
             return pumpUntil(done, timeout);
         };
-        if (!x_->dnd->drop(path.lexically_normal().string(), x, y, wait, error))
+        if (step.kind == Kind::Drop ? !x_->dnd->drop(items, x, y, wait, error) : !x_->dnd->enter(items, x, y, wait, error))
             return false;
         break;
     }
@@ -337,7 +352,14 @@ bool ScriptThread::step(const EditorStep& step, std::string& error)
                 return false;
         return true;
     case Kind::Params:
+    case Kind::Save:
         return onUiThread(step, Until::Done, error);
+    case Kind::Midi:
+    case Kind::Sysex:
+    case Kind::Load:
+        if (!onUiThread(step, Until::Done, error))
+            return false;
+        break;
     case Kind::ViewKey:
         return onUiThread(step, Until::Taken, error);
     case Kind::Resize:

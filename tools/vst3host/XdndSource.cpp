@@ -1,4 +1,4 @@
-// The drag source side of XDND, enough to drop one file the way file managers do.
+// The drag source side of XDND, enough to drag files the way file managers do, or a text.
 #include "EditorX11.h"
 
 #include <X11/Xatom.h>
@@ -60,10 +60,14 @@ XdndSource::XdndSource(Display* display, Report report) : display_(display), rep
     copy_ = atom("XdndActionCopy");
     uriList_ = atom("text/uri-list");
     targets_ = atom("TARGETS");
+    textUtf8_ = atom("text/plain;charset=utf-8");
+    utf8String_ = atom("UTF8_STRING");
+    textPlain_ = atom("text/plain");
 }
 
 XdndSource::~XdndSource()
 {
+    leave();
     XDestroyWindow(display_, window_);
 }
 
@@ -121,14 +125,27 @@ void XdndSource::answer(const XSelectionRequestEvent& request)
     Atom property = request.property != None ? request.property : request.target;
     XErrorTrap trap(display_);
     if (request.selection == selection_ && active_) {
-        if (request.target == uriList_) {
+        const bool textType = request.target == textUtf8_ || request.target == utf8String_ || request.target == textPlain_;
+        if (request.target == uriList_ && hasFiles_) {
             XChangeProperty(display_, request.requestor, property, uriList_, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(uris_.data()), static_cast<int>(uris_.size()));
             reply.xselection.property = property;
+        } else if (textType && hasText_) {
+            XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));
+            reply.xselection.property = property;
         } else if (request.target == targets_) {
-            Atom offered[2] = {targets_, uriList_};
+            Atom offered[5] = {targets_};
+            int count = 1;
+            if (hasFiles_)
+                offered[count++] = uriList_;
+            if (hasText_) {
+                offered[count++] = textUtf8_;
+                offered[count++] = utf8String_;
+                offered[count++] = textPlain_;
+            }
             XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(offered), 2);
+                            reinterpret_cast<unsigned char*>(offered), count);
             reply.xselection.property = property;
         }
     }
@@ -187,53 +204,103 @@ void XdndSource::send(Window to, Window target, Atom type, long l1, long l2, lon
     XSendEvent(display_, to, False, NoEventMask, &event);
 }
 
-bool XdndSource::drop(const std::string& path, int rootX, int rootY, const EventWait& wait, std::string& error)
+XdndSource::Begun XdndSource::begin(const DragItems& items, int rootX, int rootY, const EventWait& wait,
+                                     std::string& error)
 {
+    leave();
     int version = 0;
     Window proxy = None;
     Window target = findTarget(rootX, rootY, version, proxy);
-    if (target == None || version < 3) {
-        report_(target == None ? "drop no-target" : "drop no-target (XdndAware version " + std::to_string(version) + ")");
-        return true;
-    }
+    if (target == None || version < 3)
+        return Begun::NoTarget;
     version = std::min(version, kXdndVersion);
-    Window to = proxy != None ? proxy : target;
+    to_ = proxy != None ? proxy : target;
 
     active_ = true;
     target_ = target;
     version_ = version;
     statusSeen_ = accepted_ = finishedSeen_ = finishedAccepted_ = false;
     action_ = finishedAction_ = 0;
-    uris_ = fileUri(path) + "\r\n";
+    hasFiles_ = !items.files.empty();
+    hasText_ = items.hasText;
+    text_ = items.text;
+    uris_.clear();
+    for (const std::string& path : items.files)
+        uris_ += fileUri(path) + "\r\n";
     Time time = serverTime(display_, window_);
     XSetSelectionOwner(display_, selection_, window_, time);
     if (XGetSelectionOwner(display_, selection_) != window_) {
         active_ = false;
         error = "cannot own the XdndSelection";
-        return false;
+        return Begun::Failed;
     }
     report_("drop target " + hex(target) + (proxy != None ? " proxy " + hex(proxy) : "") + " version " +
             std::to_string(version));
 
-    send(to, target, enter_, static_cast<long>(version) << 24, static_cast<long>(uriList_), 0, 0);
-    send(to, target, position_, 0, (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF), static_cast<long>(time),
+    // At most three types fit in the Enter message.
+    long types[3] = {0, 0, 0};
+    if (hasFiles_ && hasText_) {
+        types[0] = static_cast<long>(uriList_);
+        types[1] = static_cast<long>(textUtf8_);
+        types[2] = static_cast<long>(utf8String_);
+    } else if (hasText_) {
+        types[0] = static_cast<long>(textUtf8_);
+        types[1] = static_cast<long>(utf8String_);
+        types[2] = static_cast<long>(textPlain_);
+    } else {
+        types[0] = static_cast<long>(uriList_);
+    }
+    send(to_, target, enter_, static_cast<long>(version) << 24, types[0], types[1], types[2]);
+    send(to_, target, position_, 0, (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF), static_cast<long>(time),
          static_cast<long>(copy_));
     XFlush(display_);
     if (!wait([&] { return statusSeen_; }, kStatusTimeout)) {
-        send(to, target, leave_, 0, 0, 0, 0);
-        active_ = false;
-        error = "drop: no XdndStatus from the target";
-        return false;
-    }
-    if (!accepted_) {
-        send(to, target, leave_, 0, 0, 0, 0);
+        send(to_, target, leave_, 0, 0, 0, 0);
         XFlush(display_);
         active_ = false;
+        error = "drop: no XdndStatus from the target";
+        return Begun::Failed;
+    }
+    return accepted_ ? Begun::Accepted : Begun::Refused;
+}
+
+void XdndSource::leave()
+{
+    if (!active_)
+        return;
+    send(to_, target_, leave_, 0, 0, 0, 0);
+    XFlush(display_);
+    active_ = false;
+    if (held_)
+        report_("drag left");
+    held_ = false;
+}
+
+bool XdndSource::enter(const DragItems& items, int rootX, int rootY, const EventWait& wait, std::string& error)
+{
+    switch (begin(items, rootX, rootY, wait, error)) {
+    case Begun::Failed: return false;
+    case Begun::NoTarget: report_("drag no-target"); return true;
+    case Begun::Accepted: report_("drag accepted " + atomName(action_)); break;
+    case Begun::Refused: report_("drag refused"); break;
+    }
+    held_ = true;
+    return true;
+}
+
+bool XdndSource::drop(const DragItems& items, int rootX, int rootY, const EventWait& wait, std::string& error)
+{
+    switch (begin(items, rootX, rootY, wait, error)) {
+    case Begun::Failed: return false;
+    case Begun::NoTarget: report_("drop no-target"); return true;
+    case Begun::Refused:
+        leave();
         report_("drop refused");
         return true;
+    case Begun::Accepted: break;
     }
     report_("drop status accept " + atomName(action_));
-    send(to, target, drop_, 0, static_cast<long>(time), 0, 0);
+    send(to_, target_, drop_, 0, static_cast<long>(serverTime(display_, window_)), 0, 0);
     XFlush(display_);
     bool finished = wait([&] { return finishedSeen_; }, kFinishTimeout);
     active_ = false;

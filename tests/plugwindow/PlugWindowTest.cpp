@@ -481,7 +481,11 @@ TEST_F(PlugWindow, AFailedSysexParseShowsTheErrorForThreeSeconds)
     EXPECT_EQ(shown(run, -1), (std::vector<std::string>{"0 CLIENTS CONNECTED", kError, "0 CLIENTS CONNECTED"}))
         << run.out;
     EXPECT_EQ(shownAt(run, -1, "shot error.png"), kError) << run.out;
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // Timing holds only at full speed: a sanitizer's shots alone can take longer than the window
+    // (the 3 s themselves are checked on a scripted clock in the editor's own tests).
     EXPECT_EQ(shownAt(run, -1, "shot still.png"), kError) << "the error went before 3 s\n" << run.out;
+#endif
     EXPECT_EQ(shownAt(run, -1, "shot back.png"), "0 CLIENTS CONNECTED") << run.out;
     EXPECT_GT(pixelsNear(shot("error.png"), status, kErrorColour, 24), 20);
     EXPECT_EQ(pixelsNear(shot("error.png"), status, kStatusColour, 24), 0);

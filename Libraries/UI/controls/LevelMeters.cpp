@@ -697,6 +697,32 @@ bool CMeterText::isTypeOf(const char* className) const
     return named(className, "CMeterText") || CControl::isTypeOf(className);
 }
 
+// ---- GainReductionHold -----------------------------------------------------------------------
+
+void GainReductionHold::note(float gain)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const double now = nowSeconds();
+    if (gain < value || now > expiry) {
+        value = gain;
+        expiry = now + kPeakHold;
+    }
+}
+
+float GainReductionHold::held() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return value;
+}
+
+float GainReductionHold::refresh(float current)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (nowSeconds() > expiry)
+        value = current;
+    return value;
+}
+
 // ---- clipGRmeter -----------------------------------------------------------------------------
 
 clipGRmeter::clipGRmeter(const CRect& size, CControlListener* listener, int32_t tag, const TrueTypeFont* font)
@@ -713,18 +739,12 @@ clipGRmeter::~clipGRmeter()
 void clipGRmeter::setValue(float gain)
 {
     CControl::setValue(gain);
-    std::lock_guard<std::mutex> lock(mutex);
-    const double now = nowSeconds();
-    if (gain < held || now > heldExpiry) {
-        held = gain;
-        heldExpiry = now + kPeakHold;
-    }
+    hold.note(gain);
 }
 
 float clipGRmeter::getHeldValue() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return held;
+    return hold.held();
 }
 
 void clipGRmeter::draw(CDrawContext* context)
@@ -734,13 +754,7 @@ void clipGRmeter::draw(CDrawContext* context)
         return;
     }
     const float gain = std::clamp(getValue(), 0.f, 1.f);
-    float minimum;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (nowSeconds() > heldExpiry)
-            held = getValue();
-        minimum = held;
-    }
+    const float minimum = hold.refresh(getValue());
     const CCoord span = size.width() - 46;
     const CCoord length = (1 - gain * gain) * span;
     context->setFillColor(CColor(0xFF0F3A8Bu));
@@ -782,18 +796,12 @@ miniGRmeter::~miniGRmeter()
 void miniGRmeter::setValue(float gain)
 {
     CControl::setValue(gain);
-    std::lock_guard<std::mutex> lock(mutex);
-    const double now = nowSeconds();
-    if (gain < held || now > heldExpiry) {
-        held = gain;
-        heldExpiry = now + kPeakHold;
-    }
+    hold.note(gain);
 }
 
 float miniGRmeter::getHeldValue() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return held;
+    return hold.held();
 }
 
 float miniGRmeter::gainToPixel(float gain) const
@@ -809,13 +817,7 @@ void miniGRmeter::draw(CDrawContext* context)
         setDirty(false);
         return;
     }
-    float minimum;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (nowSeconds() > heldExpiry)
-            held = getValue();
-        minimum = held;
-    }
+    const float minimum = hold.refresh(getValue());
     const float s = drawScale.load();
     const float top = float(int(17 * s));
     const CCoord barRight = size.left + 4 * s;

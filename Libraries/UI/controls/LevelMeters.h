@@ -147,6 +147,22 @@ protected:
 };
 
 // A horizontal gain-reduction bar with its held minimum and a dB text.
+// The lowest gain of the last five seconds, for the gain-reduction meters: the owner's thread
+// notes gains, drawing reads what is held.
+class GainReductionHold {
+public:
+    // A gain below the held one, or any gain once the hold has run out, is held anew.
+    void note(float gain);
+    float held() const;
+    // Drawing: once the hold has run out the current gain is held; the held gain.
+    float refresh(float current);
+
+private:
+    mutable std::mutex mutex;
+    float value = 1;
+    double expiry = 0;
+};
+
 class clipGRmeter : public CControl {
 public:
     clipGRmeter(const CRect& size, CControlListener* listener, int32_t tag, const TrueTypeFont* font);
@@ -161,9 +177,7 @@ public:
 protected:
     const TrueTypeFont* font;
     CDIB* textImage = nullptr;
-    mutable std::mutex mutex;
-    float held = 1;
-    double heldExpiry = 0;
+    GainReductionHold hold;
 };
 
 // A vertical gain-reduction bar with a dB scale and its held value.
@@ -186,9 +200,7 @@ protected:
     CDIB* heldImage = nullptr;
     CDIB* scaleImages[6] = {};
     std::atomic<float> drawScale{1};
-    mutable std::mutex mutex;
-    float held = 1;
-    double heldExpiry = 0;
+    GainReductionHold hold;
 };
 
 // A dot that lights while a release is active (value not 0).

@@ -194,29 +194,36 @@ void nScrollBox::applyHorizontalScroll()
     CViewTreeGuard guard(treeFrame());
     if (!horizontalShown.load() || !firstEntry)
         return;
+    if (shiftHorizontally(p, firstEntry->view->getViewRect().left, lastEntry->view->getViewRect().right) == 0)
+        return;
+    horizontalPosition.store(clamp01(p));
+    invalid();
+    setDirty(true);
+}
+
+CCoord nScrollBox::shiftHorizontally(float p, CCoord contentLeft, CCoord contentRight)
+{
     const CCoord w = size.width(), v = verticalBarTake();
     const CCoord lm = leftMargin.load(), rm = rightMargin.load();
     CCoord delta = (horizontalPosition.load() - p) * (contentWidth.load() - w + v - lm);
     if (delta < 0) {
-        const CCoord right = lastEntry->view->getViewRect().right + delta;
+        const CCoord right = contentRight + delta;
         if (right + rm < w - v)
             delta += (w - v) - right - rm;
     } else if (delta > 0) {
-        const CCoord left = firstEntry->view->getViewRect().left + delta;
+        const CCoord left = contentLeft + delta;
         if (left - lm > 0)
             delta -= left - lm;
     }
     delta = std::roundf(float(delta));
     if (delta == 0)
-        return;
+        return 0;
     for (CViewListEntry* e = firstEntry; e; e = e->next)
         if (!e->view->isTypeOf("nTableInsert"))
             moveView(e->view, delta, 0);
     for (CView* view : scrollAlong)
         moveView(view, delta, 0);
-    horizontalPosition.store(clamp01(p));
-    invalid();
-    setDirty(true);
+    return delta;
 }
 
 void nScrollBox::applyVerticalScroll()

@@ -83,6 +83,11 @@ protected:
     CCoord horizontalBarTake() const { return horizontalShown.load() ? kScrollBarWidth : 0; }
     bool forwardWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
         const CButtonState& buttons);
+    // Moves the children (table inserts stay) and the scroll-along views sideways for a scroll
+    // from the current position to p, keeping the content's edges (contentLeft, contentRight, in
+    // the box's coordinates) within the margins. The distance moved, 0 when nothing moved; the
+    // caller then stores the position.
+    CCoord shiftHorizontally(float p, CCoord contentLeft, CCoord contentRight);
 
     std::atomic<float> contentWidth{0};
     std::atomic<float> contentHeight{0};

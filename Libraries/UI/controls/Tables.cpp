@@ -706,28 +706,11 @@ void nTable::applyHorizontalScroll()
     CViewTreeGuard guard(treeFrame());
     if (!horizontalShown.load() || rows.empty())
         return;
-    const CCoord w = size.width(), v = verticalBarTake();
-    const CCoord lm = leftMargin.load(), rm = rightMargin.load();
-    CCoord delta = (horizontalPosition.load() - p) * (contentWidth.load() - w + v - lm);
     // The rows hold the content; the marker and popped-up views do not count.
     const CRect first = rows.front()->getViewRect();
-    if (delta < 0) {
-        const CCoord right = first.right + delta;
-        if (right + rm < w - v)
-            delta += (w - v) - right - rm;
-    } else if (delta > 0) {
-        const CCoord left = first.left + delta;
-        if (left - lm > 0)
-            delta -= left - lm;
-    }
-    delta = std::roundf(float(delta));
+    const CCoord delta = shiftHorizontally(p, first.left, first.right);
     if (delta == 0)
         return;
-    for (CViewListEntry* e = firstEntry; e; e = e->next)
-        if (!e->view->isTypeOf("nTableInsert"))
-            moveView(e->view, delta, 0);
-    for (CView* view : scrollAlong)
-        moveView(view, delta, 0);
     horizontalOffset.store(horizontalOffset.load() + float(delta));
     horizontalPosition.store(clamp01(p));
     invalid();

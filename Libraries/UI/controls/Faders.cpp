@@ -21,16 +21,6 @@ bool named(const char* className, const char* name)
     return className && std::strcmp(className, name) == 0;
 }
 
-CRect frameRectInLayoutUnits(CFrame* frame)
-{
-    CRect r = frame->getViewRect();
-    if (frame->isTypeOf("OGLFrame"))
-        if (auto* editor = dynamic_cast<VGEditor*>(frame->getEditor()))
-            if (float zoom = editor->getZoom(); zoom > 0)
-                r.scale(1.0 / zoom);
-    return r;
-}
-
 constexpr BarColour kDisabledBars{128, 128, 128};
 constexpr BarColour kLearnedBars{96, 150, 72};
 constexpr BarColour kLinkedBars{133, 129, 50};
@@ -173,13 +163,8 @@ float nFader::snapped(float v) const
 
 bool nFader::keepMouseInFrame(const CPoint& point)
 {
-    if (!isHidingEnabled() || !frame)
+    if (!restoreOutsideFrame(*this, point))
         return false;
-    CPoint p = point;
-    localToFrame(p);
-    if (frameRectInLayoutUnits(frame).pointInsideWithEdges(p))
-        return false;
-    restoreMousePosition();
     originX = mouseDownPoint.x - rawFor(getValue()) * dragSpan();
     originY = mouseDownPoint.y;
     startValue = getValue();

@@ -17,17 +17,6 @@ namespace {
 constexpr uint32_t kLearnedColour = 0x489660u;
 constexpr uint32_t kLinkedColour = 0x858132u;
 
-// The frame's rectangle in layout units: an OpenGL frame is sized in zoomed points.
-CRect frameRectInLayoutUnits(CFrame* frame)
-{
-    CRect r = frame->getViewRect();
-    if (frame->isTypeOf("OGLFrame"))
-        if (auto* editor = dynamic_cast<VGEditor*>(frame->getEditor()))
-            if (float zoom = editor->getZoom(); zoom > 0)
-                r.scale(1.0 / zoom);
-    return r;
-}
-
 } // namespace
 
 // ---- ValueTextEdit --------------------------------------------------------------------------
@@ -182,13 +171,8 @@ CMouseEventResult ValueTextEdit::startDrag(CPoint& where, const CButtonState& bu
 
 bool ValueTextEdit::keepMouseInFrame(const CPoint& point)
 {
-    if (!isHidingEnabled() || !frame)
+    if (!restoreOutsideFrame(*this, point))
         return false;
-    CPoint p = point;
-    localToFrame(p);
-    if (frameRectInLayoutUnits(frame).pointInsideWithEdges(p))
-        return false;
-    restoreMousePosition();
     lastY = float(dragStartPoint.y);
     return true;
 }

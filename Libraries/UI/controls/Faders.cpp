@@ -196,28 +196,40 @@ CMouseEventResult nFader::onMouseDown(CPoint& where, const CButtonState& buttons
     }
     if (!(buttons & (kLButton | kRButton | kApple)))
         return kMouseEventNotHandled;
-    mouseDownPoint = where;
     startValue = getValue();
+    rebaseOrigin(where);
+    return beginDrag(where, buttons);
+}
+
+CMouseEventResult nFader::beginDrag(CPoint& where, const CButtonState& buttons)
+{
+    mouseDownPoint = where;
     dragMode = dragModeFor(buttons);
     dragging = true;
     showCursor(false, true);
-    rebaseOrigin(where);
     beginEdit();
     if (holdsModifier(buttons, fineModifier))
         return kMouseEventHandled;
     return onMouseMoved(where, buttons);
 }
 
-CMouseEventResult nFader::onMouseMoved(CPoint& where, const CButtonState& buttons)
+bool nFader::dragContinues(const CButtonState& buttons)
 {
     if (!dragging)
-        return kMouseEventHandled;
+        return false;
     // The right button and the command key drag like the left one (the drag mode tells them apart).
     if (!(buttons & (kLButton | kRButton | kApple))) {
         dragging = false;
         setDirty(true);
-        return kMouseEventHandled;
+        return false;
     }
+    return true;
+}
+
+CMouseEventResult nFader::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    if (!dragContinues(buttons))
+        return kMouseEventHandled;
     if (keepMouseInFrame(where))
         return kMouseEventHandled;
     const bool fine = holdsModifier(buttons, fineModifier);

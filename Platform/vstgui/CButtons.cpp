@@ -304,11 +304,7 @@ CMouseEventResult CAutoAnimation::onMouseDown(CPoint&, const CButtonState& butto
         closeWindow();
     else
         openWindow();
-    beginEdit();
-    setValue(windowOpened ? vmax : vmin);
-    if (listener)
-        listener->valueChanged(this);
-    endEdit();
+    gesture::editTo(*this, listener, windowOpened ? vmax : vmin);
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Steps of a mouse gesture that the toolkit's controls share. For the toolkit's own sources: each
-// step takes the control's listener member as the control itself would use it.
+// Steps of a mouse gesture that controls share. Each step takes the control's listener member as
+// the control itself would use it.
 #include "CControl.h"
 
 namespace gesture {
@@ -24,6 +24,16 @@ inline CMouseEventResult endDrag(CControl& control, bool& tracking)
     tracking = false;
     control.endEdit();
     return kMouseEventHandled;
+}
+
+// A click that sets value: one edit around the new value and the listener's report of it.
+inline void editTo(CControl& control, CControlListener* listener, float value)
+{
+    control.beginEdit();
+    control.setValue(value);
+    if (listener)
+        listener->valueChanged(&control);
+    control.endEdit();
 }
 
 // A value other than the current one is set, told to the listener and marks the control dirty.

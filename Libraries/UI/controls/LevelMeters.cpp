@@ -360,11 +360,11 @@ CVU::State CVU::getState() const
         peakExpiry, grView, autoRange, altPeakColour, power, grRangeInitial, grRange, width, meterHeight};
 }
 
-void CVU::draw(CDrawContext* context)
+bool CVU::prepareDraw(CDrawContext* context)
 {
     if (!context || size.width() <= 0 || size.height() <= 0) {
         setDirty(false);
-        return;
+        return false;
     }
     if (layersStale.exchange(false, std::memory_order_acq_rel)) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -373,12 +373,11 @@ void CVU::draw(CDrawContext* context)
         makeLayers();
     }
     drawScale();
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!outputLayer || !unlitLayer || !litLayer || !outputLayer->hasPixels()) {
-        lock.unlock();
-        setDirty(false);
-        return;
-    }
+    return true;
+}
+
+void CVU::settlePeaksLocked()
+{
     if (peakMode != 1 && nowSeconds() > peakExpiry) {
         peakL = levelL;
         peakR = levelR;
@@ -391,6 +390,19 @@ void CVU::draw(CDrawContext* context)
         grR = grL;
         grPeakR = grPeakL;
     }
+}
+
+void CVU::draw(CDrawContext* context)
+{
+    if (!prepareDraw(context))
+        return;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!outputLayer || !unlitLayer || !litLayer || !outputLayer->hasPixels()) {
+        lock.unlock();
+        setDirty(false);
+        return;
+    }
+    settlePeaksLocked();
     const int w = int(width);
     const int half = w / 2;
     const int yL = std::max(0, int(levelToPixelLocked(levelL)) + topMargin);
@@ -510,30 +522,10 @@ void CTTVU::drawScale()
 
 void CTTVU::draw(CDrawContext* context)
 {
-    if (!context || size.width() <= 0 || size.height() <= 0) {
-        setDirty(false);
+    if (!prepareDraw(context))
         return;
-    }
-    if (layersStale.exchange(false, std::memory_order_acq_rel)) {
-        std::lock_guard<std::mutex> lock(mutex);
-        width = long(size.width());
-        meterHeight = long(size.height()) - bottomReserve;
-        makeLayers();
-    }
-    drawScale();
     std::unique_lock<std::mutex> lock(mutex);
-    if (peakMode != 1 && nowSeconds() > peakExpiry) {
-        peakL = levelL;
-        peakR = levelR;
-        grPeakL = grL;
-        grPeakR = grR;
-    }
-    if (channelMode == 1) {
-        levelR = levelL;
-        peakR = peakL;
-        grR = grL;
-        grPeakR = grPeakL;
-    }
+    settlePeaksLocked();
     // The bars: unlit rows, then the lit part from the level down, both anti-aliased, in a layer.
     CDIB* layer = litLayer;
     if (!layer || !layer->hasPixels()) {

@@ -74,6 +74,12 @@ protected:
     void drawPixelString(CDIB* target, int x, int y, const std::string& text, uint32_t colour) const;
     int pixelStringWidth(const std::string& text) const;
     float levelToPixelLocked(float level) const;
+    // Peaks past their hold fall to the levels; one channel shows on both sides.
+    void settlePeaksLocked();
+
+    // Drawing's first steps: false, and the control clean, without a context or an area; remakes
+    // stale layers (taking mutex) and the scale.
+    bool prepareDraw(CDrawContext* context);
 
     mutable std::mutex mutex;
     int channelMode = 2;
@@ -146,7 +152,6 @@ protected:
     char text[32] = {};
 };
 
-// A horizontal gain-reduction bar with its held minimum and a dB text.
 // The lowest gain of the last five seconds, for the gain-reduction meters: the owner's thread
 // notes gains, drawing reads what is held.
 class GainReductionHold {
@@ -163,6 +168,7 @@ private:
     double expiry = 0;
 };
 
+// A horizontal gain-reduction bar with its held minimum and a dB text.
 class clipGRmeter : public CControl {
 public:
     clipGRmeter(const CRect& size, CControlListener* listener, int32_t tag, const TrueTypeFont* font);

@@ -227,6 +227,16 @@ bool ValueTextEdit::onWheel(const CPoint& where, const float& distance, const CB
     return true;
 }
 
+std::string ValueTextEdit::typedEntryText() const
+{
+    char text[kTextSize] = {};
+    if (editor)
+        editor->getDisplayTextDefault(tag, text, sizeof text);
+    else
+        getText(text);
+    return text;
+}
+
 void ValueTextEdit::openTypedEntry(const char* text)
 {
     commitFlag = false;
@@ -603,12 +613,7 @@ CMouseEventResult CTTText::onMouseDown(CPoint& where, const CButtonState& button
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if ((buttons & kDoubleClick) && !typedEntryDisabled && frame) {
-        char text[kTextSize] = {};
-        if (editor)
-            editor->getDisplayTextDefault(tag, text, sizeof text);
-        else
-            getText(text);
-        std::string shown = text;
+        std::string shown = typedEntryText();
         if (splitNumber.load()) {
             size_t start = shown.compare(0, 2, "1:") == 0 ? 2 : 0;
             size_t end = start;
@@ -768,12 +773,8 @@ CMouseEventResult CEQText::onMouseDown(CPoint& where, const CButtonState& button
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if ((buttons & kDoubleClick) && !typedEntryDisabled && frame) {
-        char text[kTextSize] = {};
-        if (editor)
-            editor->getDisplayTextDefault(tag, text, sizeof text);
-        else
-            getText(text);
-        const char* shown = text;
+        const std::string text = typedEntryText();
+        const char* shown = text.c_str();
         if (strip)
             while (*shown && ((*shown >= '0' && *shown <= '9') || *shown == ' ' || *shown == '-'))
                 ++shown;

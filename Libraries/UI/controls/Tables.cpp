@@ -1302,21 +1302,10 @@ void nLazyTable::applyVerticalScroll()
         unlock();
         return;
     }
-    const CCoord h = size.height(), u = horizontalBarTake();
-    const CCoord tm = topMargin.load(), bm = bottomMargin.load();
     const CCoord contentTop = rows.front()->getViewRect().top - rows.front()->getRowIndex() * rowHeight;
-    CCoord delta = (verticalPosition.load() - p) * (contentHeight.load() - h + u - tm);
     const int last = n + (showInsertRow && n < rowCapacity ? 1 : 0);
-    if (delta < 0) {
-        const CCoord bottom = contentTop + last * rowHeight + delta;
-        if (bottom + bm < h - u)
-            delta += (h - u) - bottom - bm;
-    } else if (delta > 0) {
-        const CCoord top = contentTop + delta;
-        if (top - tm > 0)
-            delta -= top - tm;
-    }
-    delta = std::roundf(float(delta));
+    const CCoord delta = scrollDelta(verticalPosition.load(), p, contentHeight.load(), size.height(),
+        horizontalBarTake(), topMargin.load(), bottomMargin.load(), contentTop, contentTop + last * rowHeight);
     if (delta == 0) {
         unlock();
         return;

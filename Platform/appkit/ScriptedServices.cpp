@@ -45,17 +45,7 @@ void ScriptedTextField::setSelection(int start, int end)
 
 bool ScriptedTextField::handleKey(const VstKeyCode& key)
 {
-    TextFieldEnd how{};
-    bool ended = false;
-    bool used = model.handleKey(key, &how, &ended);
-    if (ended) {
-        if (client)
-            client->textFieldEnded(how);
-        return true;
-    }
-    if (used && client)
-        client->textFieldChanged();
-    return used;
+    return handleFieldKey(model, client, key);
 }
 
 void ScriptedTextField::type(const std::string& utf8)

@@ -43,20 +43,7 @@ public:
     }
     void setSelection(int start, int end) override { model.setSelection(start, end); }
     void setRect(const Rect&) override {}
-    bool handleKey(const VstKeyCode& key) override
-    {
-        TextFieldEnd how{};
-        bool ended = false;
-        bool used = model.handleKey(key, &how, &ended);
-        if (ended) {
-            if (client)
-                client->textFieldEnded(how);
-            return true;
-        }
-        if (used && client)
-            client->textFieldChanged();
-        return used;
-    }
+    bool handleKey(const VstKeyCode& key) override { return handleFieldKey(model, client, key); }
 
 private:
     TextEditModel model;

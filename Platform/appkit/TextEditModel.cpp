@@ -8,6 +8,21 @@ namespace {
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 } // namespace
 
+bool handleFieldKey(TextEditModel& model, TextFieldClient* client, const VstKeyCode& key)
+{
+    TextFieldEnd how{};
+    bool ended = false;
+    const bool used = model.handleKey(key, &how, &ended);
+    if (ended) {
+        if (client)
+            client->textFieldEnded(how);
+        return true;
+    }
+    if (used && client)
+        client->textFieldChanged();
+    return used;
+}
+
 std::string encodeUtf8(char32_t cp)
 {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))

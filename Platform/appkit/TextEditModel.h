@@ -37,6 +37,10 @@ private:
     int caret = 0;  // the end that moves
 };
 
+// A key for a field made of the model: an edit tells the client of the change; a key that leaves
+// the field tells it how, and counts as used.
+bool handleFieldKey(TextEditModel& model, TextFieldClient* client, const VstKeyCode& key);
+
 // UTF-8 bytes of one code point; invalid code points give U+FFFD.
 std::string encodeUtf8(char32_t codePoint);
 // The longest prefix of at most maxBytes bytes that ends on a character boundary.

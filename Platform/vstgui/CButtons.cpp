@@ -5,6 +5,7 @@
 
 #include "CBitmap.h"
 #include "CDrawContext.h"
+#include "ControlGestures.h"
 
 void IMultiBitmapControl::computeSubPixmaps(const CBitmap* bitmap)
 {
@@ -27,6 +28,12 @@ void drawImage(CDrawContext* context, CBitmap* bitmap, const CRect& size, const 
         bitmap->draw(context, size, CPoint(offset.x, offset.y + imageHeight * index));
 }
 
+// The on image of a two-image toggle: the value in the upper half of the range, above its minimum.
+int32_t toggleImage(float value, float vmin, float vmax)
+{
+    return value >= 0.5f * (vmin + vmax) && value > vmin ? 1 : 0;
+}
+
 } // namespace
 
 // ---- COnOffButton ----------------------------------------------------------------------------
@@ -38,7 +45,7 @@ COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_
 
 void COnOffButton::draw(CDrawContext* context)
 {
-    drawImage(context, background, size, backOffset, size.height(), getValue() >= 0.5f * (vmin + vmax) && getValue() > vmin ? 1 : 0);
+    drawImage(context, background, size, backOffset, size.height(), toggleImage(getValue(), vmin, vmax));
     setDirty(false);
 }
 
@@ -82,11 +89,7 @@ void CKickButton::draw(CDrawContext* context)
 
 CMouseEventResult CKickButton::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    tracking = true;
-    beginEdit();
-    return onMouseMoved(where, buttons);
+    return gesture::startDrag(*this, tracking, where, buttons);
 }
 
 CMouseEventResult CKickButton::onMouseMoved(CPoint& where, const CButtonState& buttons)
@@ -167,23 +170,13 @@ CMouseEventResult CRockerSwitch::onMouseMoved(CPoint& where, const CButtonState&
         else
             v = where.x < size.left + size.width() / 2 ? -1.f : 1.f;
     }
-    if (v != getValue()) {
-        setValue(v);
-        if (listener)
-            listener->valueChanged(this);
-        setDirty(true);
-    }
+    gesture::changeTo(*this, listener, v);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CRockerSwitch::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (getValue() != 0) {
-        setValue(0);
-        if (listener)
-            listener->valueChanged(this);
-        setDirty(true);
-    }
+    gesture::changeTo(*this, listener, 0);
     endEdit();
     return kMouseEventHandled;
 }
@@ -224,18 +217,15 @@ CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_
 
 void CMovieButton::draw(CDrawContext* context)
 {
-    drawImage(context, background, size, offset, heightOfOneImage, getValue() >= 0.5f * (vmin + vmax) && getValue() > vmin ? 1 : 0);
+    drawImage(context, background, size, offset, heightOfOneImage, toggleImage(getValue(), vmin, vmax));
     setDirty(false);
 }
 
 CMouseEventResult CMovieButton::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    tracking = true;
+    // Taken before the button check: only a drag reads it.
     entryValue = getValue();
-    beginEdit();
-    return onMouseMoved(where, buttons);
+    return gesture::startDrag(*this, tracking, where, buttons);
 }
 
 CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState& buttons)
@@ -244,24 +234,14 @@ CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState& 
         return kMouseEventNotHandled;
     if (buttons & kLButton) {
         const float flipped = entryValue > vmin ? vmin : vmax;
-        const float v = size.pointInsideWithEdges(where) ? flipped : entryValue;
-        if (v != getValue()) {
-            setValue(v);
-            if (listener)
-                listener->valueChanged(this);
-            setDirty(true);
-        }
+        gesture::changeTo(*this, listener, size.pointInsideWithEdges(where) ? flipped : entryValue);
     }
     return kMouseEventHandled;
 }
 
 CMouseEventResult CMovieButton::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (!tracking)
-        return kMouseEventNotHandled;
-    tracking = false;
-    endEdit();
-    return kMouseEventHandled;
+    return gesture::endDrag(*this, tracking);
 }
 
 bool CMovieButton::isTypeOf(const char* c) const { return named(c, "CMovieButton") || CControl::isTypeOf(c); }
@@ -270,11 +250,9 @@ CView* CMovieButton::newCopy() const { return new CMovieButton(*this); }
 // ---- CMovieBitmap ----------------------------------------------------------------------------
 
 CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background), offset(offset)
+    : CMovieBitmap(size, listener, tag, 0, size.height(), background, offset)
 {
-    heightOfOneImage = size.height();
     computeSubPixmaps(background);
-    setMouseEnabled(false);
 }
 
 CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, int32_t images,
@@ -299,9 +277,8 @@ CView* CMovieBitmap::newCopy() const { return new CMovieBitmap(*this); }
 
 CAutoAnimation::CAutoAnimation(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
     const CPoint& offset)
-    : CControl(size, listener, tag, background), offset(offset)
+    : CAutoAnimation(size, listener, tag, 0, size.height(), background, offset)
 {
-    heightOfOneImage = size.height();
     computeSubPixmaps(background);
 }
 
@@ -327,11 +304,7 @@ CMouseEventResult CAutoAnimation::onMouseDown(CPoint&, const CButtonState& butto
         closeWindow();
     else
         openWindow();
-    beginEdit();
-    setValue(windowOpened ? vmax : vmin);
-    if (listener)
-        listener->valueChanged(this);
-    endEdit();
+    gesture::editTo(*this, listener, windowOpened ? vmax : vmin);
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
@@ -371,9 +344,8 @@ CView* CAutoAnimation::newCopy() const { return new CAutoAnimation(*this); }
 // ---- switches --------------------------------------------------------------------------------
 
 CSwitchBase::CSwitchBase(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background), offset(offset)
+    : CSwitchBase(size, listener, tag, 0, size.height(), 0, background, offset)
 {
-    heightOfOneImage = size.height();
     computeSubPixmaps(background);
     maxPositions = subPixmaps;
 }
@@ -395,11 +367,7 @@ void CSwitchBase::draw(CDrawContext* context)
 
 CMouseEventResult CSwitchBase::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    tracking = true;
-    beginEdit();
-    return onMouseMoved(where, buttons);
+    return gesture::startDrag(*this, tracking, where, buttons);
 }
 
 CMouseEventResult CSwitchBase::onMouseMoved(CPoint& where, const CButtonState& buttons)
@@ -408,24 +376,15 @@ CMouseEventResult CSwitchBase::onMouseMoved(CPoint& where, const CButtonState& b
         return kMouseEventNotHandled;
     if ((buttons & kLButton) && maxPositions > 0) {
         const int32_t position = positionAt(where);
-        const float v = maxPositions > 1 ? vmin + (vmax - vmin) * float(position) / float(maxPositions - 1) : vmin;
-        if (v != getValue()) {
-            setValue(v);
-            if (listener)
-                listener->valueChanged(this);
-            setDirty(true);
-        }
+        gesture::changeTo(*this, listener,
+            maxPositions > 1 ? vmin + (vmax - vmin) * float(position) / float(maxPositions - 1) : vmin);
     }
     return kMouseEventHandled;
 }
 
 CMouseEventResult CSwitchBase::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (!tracking)
-        return kMouseEventNotHandled;
-    tracking = false;
-    endEdit();
-    return kMouseEventHandled;
+    return gesture::endDrag(*this, tracking);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
+#include "ControlGestures.h"
 
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -136,10 +137,7 @@ void CKnob::trackTo(const CPoint& where, const CButtonState& buttons)
         v = angleToValue(std::atan2(float(c.y - where.y), float(where.x - c.x)));
     }
     lastButtons = buttons;
-    setValue(v);
-    bounceValue();
-    if (isDirty() && listener)
-        listener->valueChanged(this);
+    gesture::setBounced(*this, listener, v);
 }
 
 CMouseEventResult CKnob::onMouseDown(CPoint& where, const CButtonState& buttons)
@@ -170,11 +168,7 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
 
 CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (!tracking)
-        return kMouseEventNotHandled;
-    tracking = false;
-    endEdit();
-    return kMouseEventHandled;
+    return gesture::endDrag(*this, tracking);
 }
 
 bool CKnob::onWheel(const CPoint&, const float& distance, const CButtonState& buttons)
@@ -182,13 +176,7 @@ bool CKnob::onWheel(const CPoint&, const float& distance, const CButtonState& bu
     float step = distance * wheelInc;
     if (buttons & kShift)
         step *= 0.1f;
-    setValue(getValue() + step * (vmax - vmin));
-    bounceValue();
-    if (isDirty() && listener) {
-        beginEditDeferred();
-        listener->valueChanged(this);
-        endEditDeferred();
-    }
+    gesture::wheelStep(*this, listener, step, vmin, vmax);
     return true;
 }
 

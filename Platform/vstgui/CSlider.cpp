@@ -5,6 +5,7 @@
 
 #include "CBitmap.h"
 #include "CDrawContext.h"
+#include "ControlGestures.h"
 
 namespace {
 bool named(const char* className, const char* name)
@@ -180,20 +181,13 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
     float v = positionToValue(along(where) - delta);
     if (buttons & kShift)
         v = anchorValue + (v - positionToValue(anchorAlong - delta)) / zoomFactor;
-    setValue(v);
-    bounceValue();
-    if (isDirty() && listener)
-        listener->valueChanged(this);
+    gesture::setBounced(*this, listener, v);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (!tracking)
-        return kMouseEventNotHandled;
-    tracking = false;
-    endEdit();
-    return kMouseEventHandled;
+    return gesture::endDrag(*this, tracking);
 }
 
 bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState& buttons)
@@ -201,13 +195,7 @@ bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState& 
     float step = distance * wheelInc;
     if (buttons & kShift)
         step /= zoomFactor;
-    setValue(getValue() + step * (vmax - vmin));
-    bounceValue();
-    if (isDirty() && listener) {
-        beginEditDeferred();
-        listener->valueChanged(this);
-        endEditDeferred();
-    }
+    gesture::wheelStep(*this, listener, step, vmin, vmax);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "CDrawContext.h"
 #include "CGLContextInterface.h"
 #include "ControlInterfaces.h"
+#include "ControlGestures.h"
 #include "ControlSettings.h"
 #include "ControlText.h"
 #include "DibRaster.h"
@@ -555,11 +556,7 @@ CMouseEventResult nSCListenSelector::onMouseDown(CPoint&, const CButtonState& bu
         v = 2;
     else if (v > 2)
         v = 0;
-    beginEdit();
-    setValue(float(v));
-    if (listener)
-        listener->valueChanged(this);
-    endEdit();
+    gesture::editTo(*this, listener, float(v));
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
@@ -871,11 +868,7 @@ CMouseEventResult nGUIModeButton::onMouseDown(CPoint& where, const CButtonState&
     static constexpr int leftHalf[4] = {3, 2, 1, 0};
     static constexpr int rightHalf[4] = {2, 3, 0, 1};
     const bool left = where.x < size.left + size.width() * 0.5;
-    beginEdit();
-    setValue(float(left ? leftHalf[mode] : rightHalf[mode]));
-    if (listener)
-        listener->valueChanged(this);
-    endEdit();
+    gesture::editTo(*this, listener, float(left ? leftHalf[mode] : rightHalf[mode]));
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

@@ -449,28 +449,16 @@ CMouseEventResult CaliperSlider::onMouseDown(CPoint& where, const CButtonState& 
         releaseOverlapped(where);
         return kMouseEventNotHandled;
     }
-    mouseDownPoint = where;
     startPosition = getPosition();
-    dragMode = dragModeFor(buttons);
-    dragging = true;
-    showCursor(false, true);
     originX = where.x - startPosition * getTravel();
     originY = where.y;
-    beginEdit();
-    if (holdsModifier(buttons, fineModifier))
-        return kMouseEventHandled;
-    return onMouseMoved(where, buttons);
+    return beginDrag(where, buttons);
 }
 
 CMouseEventResult CaliperSlider::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
-    if (!dragging)
+    if (!dragContinues(buttons))
         return kMouseEventHandled;
-    if (!(buttons & (kLButton | kRButton | kApple))) {
-        dragging = false;
-        setDirty(true);
-        return kMouseEventHandled;
-    }
     if (nFader::keepMouseInFrame(where)) {
         // Re-based on the caliper's place, not on the value.
         originX = mouseDownPoint.x - int(getTravel() * getPosition());

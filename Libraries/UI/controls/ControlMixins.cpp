@@ -3,7 +3,24 @@
 #include <cmath>
 
 #include "CDrawContext.h"
+#include "CFrame.h"
 #include "Services.h"
+#include "VGEditor.h"
+
+namespace {
+
+// The frame's rectangle in layout units: an OpenGL frame is sized in zoomed points.
+CRect frameRectInLayoutUnits(CFrame* frame)
+{
+    CRect r = frame->getViewRect();
+    if (frame->isTypeOf("OGLFrame"))
+        if (auto* editor = dynamic_cast<VGEditor*>(frame->getEditor()))
+            if (float zoom = editor->getZoom(); zoom > 0)
+                r.scale(1.0 / zoom);
+    return r;
+}
+
+} // namespace
 
 void CHighlightControl::setHighlight(bool on, uint32_t colour)
 {
@@ -65,6 +82,19 @@ void nControlMouse::restoreMousePosition()
 {
     // Whole screen pixels, as the warp takes them.
     appkit::cursorService().warp(std::trunc(savedX), std::trunc(savedY));
+}
+
+bool nControlMouse::restoreOutsideFrame(const CView& view, const CPoint& point)
+{
+    CFrame* frame = view.getFrame();
+    if (!isHidingEnabled() || !frame)
+        return false;
+    CPoint p = point;
+    view.localToFrame(p);
+    if (frameRectInLayoutUnits(frame).pointInsideWithEdges(p))
+        return false;
+    restoreMousePosition();
+    return true;
 }
 
 void nControlMouse::moveSavedPosition(double dx, double dy)

@@ -8,6 +8,7 @@
 #include "Geometry.h"
 
 class CDrawContext;
+class CView;
 
 // A thin and a thick frame drawn around a control (the editor's tag highlights and markers).
 class CHighlightControl {
@@ -51,6 +52,9 @@ public:
     virtual void setSystemCursorVisible(bool visible);
 
     bool isHidingEnabled() const { return hidingEnabled != 0; }
+    // Puts the cursor back where the drag began when point (view's parent coordinates) has left
+    // the view's frame; true then. Only while hiding is enabled and the view sits in a frame.
+    bool restoreOutsideFrame(const CView& view, const CPoint& point);
     double getSavedX() const { return savedX; }
     double getSavedY() const { return savedY; }
 

@@ -21,16 +21,6 @@ bool named(const char* className, const char* name)
     return className && std::strcmp(className, name) == 0;
 }
 
-CRect frameRectInLayoutUnits(CFrame* frame)
-{
-    CRect r = frame->getViewRect();
-    if (frame->isTypeOf("OGLFrame"))
-        if (auto* editor = dynamic_cast<VGEditor*>(frame->getEditor()))
-            if (float zoom = editor->getZoom(); zoom > 0)
-                r.scale(1.0 / zoom);
-    return r;
-}
-
 constexpr BarColour kDisabledBars{128, 128, 128};
 constexpr BarColour kLearnedBars{96, 150, 72};
 constexpr BarColour kLinkedBars{133, 129, 50};
@@ -173,13 +163,8 @@ float nFader::snapped(float v) const
 
 bool nFader::keepMouseInFrame(const CPoint& point)
 {
-    if (!isHidingEnabled() || !frame)
+    if (!restoreOutsideFrame(*this, point))
         return false;
-    CPoint p = point;
-    localToFrame(p);
-    if (frameRectInLayoutUnits(frame).pointInsideWithEdges(p))
-        return false;
-    restoreMousePosition();
     originX = mouseDownPoint.x - rawFor(getValue()) * dragSpan();
     originY = mouseDownPoint.y;
     startValue = getValue();
@@ -211,28 +196,40 @@ CMouseEventResult nFader::onMouseDown(CPoint& where, const CButtonState& buttons
     }
     if (!(buttons & (kLButton | kRButton | kApple)))
         return kMouseEventNotHandled;
-    mouseDownPoint = where;
     startValue = getValue();
+    rebaseOrigin(where);
+    return beginDrag(where, buttons);
+}
+
+CMouseEventResult nFader::beginDrag(CPoint& where, const CButtonState& buttons)
+{
+    mouseDownPoint = where;
     dragMode = dragModeFor(buttons);
     dragging = true;
     showCursor(false, true);
-    rebaseOrigin(where);
     beginEdit();
     if (holdsModifier(buttons, fineModifier))
         return kMouseEventHandled;
     return onMouseMoved(where, buttons);
 }
 
-CMouseEventResult nFader::onMouseMoved(CPoint& where, const CButtonState& buttons)
+bool nFader::dragContinues(const CButtonState& buttons)
 {
     if (!dragging)
-        return kMouseEventHandled;
+        return false;
     // The right button and the command key drag like the left one (the drag mode tells them apart).
     if (!(buttons & (kLButton | kRButton | kApple))) {
         dragging = false;
         setDirty(true);
-        return kMouseEventHandled;
+        return false;
     }
+    return true;
+}
+
+CMouseEventResult nFader::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    if (!dragContinues(buttons))
+        return kMouseEventHandled;
     if (keepMouseInFrame(where))
         return kMouseEventHandled;
     const bool fine = holdsModifier(buttons, fineModifier);

@@ -57,6 +57,11 @@ protected:
     float detentMapped(float raw) const;
     float rawFor(float value) const;
     void rebaseOrigin(const CPoint& where);
+    // A press of any drag button at where starts a drag, its start and origin already set: the
+    // cursor hides, the edit begins and the press moves the value unless it is a fine one.
+    CMouseEventResult beginDrag(CPoint& where, const CButtonState& buttons);
+    // Whether a move goes on with the drag; a move with its buttons released ends it.
+    bool dragContinues(const CButtonState& buttons);
     void notifyIfChanged(float before);
     float snapped(float value) const;
 

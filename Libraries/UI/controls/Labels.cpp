@@ -10,6 +10,7 @@
 #include "CFrame.h"
 #include "CGLContextInterface.h"
 #include "ControlInterfaces.h"
+#include "ControlGestures.h"
 #include "ControlSettings.h"
 #include "ControlText.h"
 #include "DibRaster.h"
@@ -269,11 +270,7 @@ CMouseEventResult nSectionLabel::onMouseDown(CPoint&, const CButtonState& button
 {
     if (tag < 1 || !(buttons & kLButton))
         return kMouseEventNotHandled;
-    beginEdit();
-    setValue(float(pageValue));
-    if (listener)
-        listener->valueChanged(this);
-    endEdit();
+    gesture::editTo(*this, listener, float(pageValue));
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

@@ -360,11 +360,11 @@ CVU::State CVU::getState() const
         peakExpiry, grView, autoRange, altPeakColour, power, grRangeInitial, grRange, width, meterHeight};
 }
 
-void CVU::draw(CDrawContext* context)
+bool CVU::prepareDraw(CDrawContext* context)
 {
     if (!context || size.width() <= 0 || size.height() <= 0) {
         setDirty(false);
-        return;
+        return false;
     }
     if (layersStale.exchange(false, std::memory_order_acq_rel)) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -373,12 +373,11 @@ void CVU::draw(CDrawContext* context)
         makeLayers();
     }
     drawScale();
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!outputLayer || !unlitLayer || !litLayer || !outputLayer->hasPixels()) {
-        lock.unlock();
-        setDirty(false);
-        return;
-    }
+    return true;
+}
+
+void CVU::settlePeaksLocked()
+{
     if (peakMode != 1 && nowSeconds() > peakExpiry) {
         peakL = levelL;
         peakR = levelR;
@@ -391,6 +390,19 @@ void CVU::draw(CDrawContext* context)
         grR = grL;
         grPeakR = grPeakL;
     }
+}
+
+void CVU::draw(CDrawContext* context)
+{
+    if (!prepareDraw(context))
+        return;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!outputLayer || !unlitLayer || !litLayer || !outputLayer->hasPixels()) {
+        lock.unlock();
+        setDirty(false);
+        return;
+    }
+    settlePeaksLocked();
     const int w = int(width);
     const int half = w / 2;
     const int yL = std::max(0, int(levelToPixelLocked(levelL)) + topMargin);
@@ -510,30 +522,10 @@ void CTTVU::drawScale()
 
 void CTTVU::draw(CDrawContext* context)
 {
-    if (!context || size.width() <= 0 || size.height() <= 0) {
-        setDirty(false);
+    if (!prepareDraw(context))
         return;
-    }
-    if (layersStale.exchange(false, std::memory_order_acq_rel)) {
-        std::lock_guard<std::mutex> lock(mutex);
-        width = long(size.width());
-        meterHeight = long(size.height()) - bottomReserve;
-        makeLayers();
-    }
-    drawScale();
     std::unique_lock<std::mutex> lock(mutex);
-    if (peakMode != 1 && nowSeconds() > peakExpiry) {
-        peakL = levelL;
-        peakR = levelR;
-        grPeakL = grL;
-        grPeakR = grR;
-    }
-    if (channelMode == 1) {
-        levelR = levelL;
-        peakR = peakL;
-        grR = grL;
-        grPeakR = grPeakL;
-    }
+    settlePeaksLocked();
     // The bars: unlit rows, then the lit part from the level down, both anti-aliased, in a layer.
     CDIB* layer = litLayer;
     if (!layer || !layer->hasPixels()) {
@@ -697,6 +689,32 @@ bool CMeterText::isTypeOf(const char* className) const
     return named(className, "CMeterText") || CControl::isTypeOf(className);
 }
 
+// ---- GainReductionHold -----------------------------------------------------------------------
+
+void GainReductionHold::note(float gain)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const double now = nowSeconds();
+    if (gain < value || now > expiry) {
+        value = gain;
+        expiry = now + kPeakHold;
+    }
+}
+
+float GainReductionHold::held() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return value;
+}
+
+float GainReductionHold::refresh(float current)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (nowSeconds() > expiry)
+        value = current;
+    return value;
+}
+
 // ---- clipGRmeter -----------------------------------------------------------------------------
 
 clipGRmeter::clipGRmeter(const CRect& size, CControlListener* listener, int32_t tag, const TrueTypeFont* font)
@@ -713,18 +731,12 @@ clipGRmeter::~clipGRmeter()
 void clipGRmeter::setValue(float gain)
 {
     CControl::setValue(gain);
-    std::lock_guard<std::mutex> lock(mutex);
-    const double now = nowSeconds();
-    if (gain < held || now > heldExpiry) {
-        held = gain;
-        heldExpiry = now + kPeakHold;
-    }
+    hold.note(gain);
 }
 
 float clipGRmeter::getHeldValue() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return held;
+    return hold.held();
 }
 
 void clipGRmeter::draw(CDrawContext* context)
@@ -734,13 +746,7 @@ void clipGRmeter::draw(CDrawContext* context)
         return;
     }
     const float gain = std::clamp(getValue(), 0.f, 1.f);
-    float minimum;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (nowSeconds() > heldExpiry)
-            held = getValue();
-        minimum = held;
-    }
+    const float minimum = hold.refresh(getValue());
     const CCoord span = size.width() - 46;
     const CCoord length = (1 - gain * gain) * span;
     context->setFillColor(CColor(0xFF0F3A8Bu));
@@ -782,18 +788,12 @@ miniGRmeter::~miniGRmeter()
 void miniGRmeter::setValue(float gain)
 {
     CControl::setValue(gain);
-    std::lock_guard<std::mutex> lock(mutex);
-    const double now = nowSeconds();
-    if (gain < held || now > heldExpiry) {
-        held = gain;
-        heldExpiry = now + kPeakHold;
-    }
+    hold.note(gain);
 }
 
 float miniGRmeter::getHeldValue() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return held;
+    return hold.held();
 }
 
 float miniGRmeter::gainToPixel(float gain) const
@@ -809,13 +809,7 @@ void miniGRmeter::draw(CDrawContext* context)
         setDirty(false);
         return;
     }
-    float minimum;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (nowSeconds() > heldExpiry)
-            held = getValue();
-        minimum = held;
-    }
+    const float minimum = hold.refresh(getValue());
     const float s = drawScale.load();
     const float top = float(int(17 * s));
     const CCoord barRight = size.left + 4 * s;

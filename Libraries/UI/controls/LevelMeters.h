@@ -74,6 +74,12 @@ protected:
     void drawPixelString(CDIB* target, int x, int y, const std::string& text, uint32_t colour) const;
     int pixelStringWidth(const std::string& text) const;
     float levelToPixelLocked(float level) const;
+    // Peaks past their hold fall to the levels; one channel shows on both sides.
+    void settlePeaksLocked();
+
+    // Drawing's first steps: false, and the control clean, without a context or an area; remakes
+    // stale layers (taking mutex) and the scale.
+    bool prepareDraw(CDrawContext* context);
 
     mutable std::mutex mutex;
     int channelMode = 2;
@@ -146,6 +152,22 @@ protected:
     char text[32] = {};
 };
 
+// The lowest gain of the last five seconds, for the gain-reduction meters: the owner's thread
+// notes gains, drawing reads what is held.
+class GainReductionHold {
+public:
+    // A gain below the held one, or any gain once the hold has run out, is held anew.
+    void note(float gain);
+    float held() const;
+    // Drawing: once the hold has run out the current gain is held; the held gain.
+    float refresh(float current);
+
+private:
+    mutable std::mutex mutex;
+    float value = 1;
+    double expiry = 0;
+};
+
 // A horizontal gain-reduction bar with its held minimum and a dB text.
 class clipGRmeter : public CControl {
 public:
@@ -161,9 +183,7 @@ public:
 protected:
     const TrueTypeFont* font;
     CDIB* textImage = nullptr;
-    mutable std::mutex mutex;
-    float held = 1;
-    double heldExpiry = 0;
+    GainReductionHold hold;
 };
 
 // A vertical gain-reduction bar with a dB scale and its held value.
@@ -186,9 +206,7 @@ protected:
     CDIB* heldImage = nullptr;
     CDIB* scaleImages[6] = {};
     std::atomic<float> drawScale{1};
-    mutable std::mutex mutex;
-    float held = 1;
-    double heldExpiry = 0;
+    GainReductionHold hold;
 };
 
 // A dot that lights while a release is active (value not 0).

@@ -194,29 +194,41 @@ void nScrollBox::applyHorizontalScroll()
     CViewTreeGuard guard(treeFrame());
     if (!horizontalShown.load() || !firstEntry)
         return;
-    const CCoord w = size.width(), v = verticalBarTake();
-    const CCoord lm = leftMargin.load(), rm = rightMargin.load();
-    CCoord delta = (horizontalPosition.load() - p) * (contentWidth.load() - w + v - lm);
-    if (delta < 0) {
-        const CCoord right = lastEntry->view->getViewRect().right + delta;
-        if (right + rm < w - v)
-            delta += (w - v) - right - rm;
-    } else if (delta > 0) {
-        const CCoord left = firstEntry->view->getViewRect().left + delta;
-        if (left - lm > 0)
-            delta -= left - lm;
-    }
-    delta = std::roundf(float(delta));
-    if (delta == 0)
+    if (shiftHorizontally(p, firstEntry->view->getViewRect().left, lastEntry->view->getViewRect().right) == 0)
         return;
+    horizontalPosition.store(clamp01(p));
+    invalid();
+    setDirty(true);
+}
+
+CCoord nScrollBox::scrollDelta(float from, float to, CCoord extent, CCoord length, CCoord otherBar,
+    CCoord leadMargin, CCoord trailMargin, CCoord contentStart, CCoord contentEnd)
+{
+    CCoord delta = (from - to) * (extent - length + otherBar - leadMargin);
+    if (delta < 0) {
+        const CCoord end = contentEnd + delta;
+        if (end + trailMargin < length - otherBar)
+            delta += (length - otherBar) - end - trailMargin;
+    } else if (delta > 0) {
+        const CCoord start = contentStart + delta;
+        if (start - leadMargin > 0)
+            delta -= start - leadMargin;
+    }
+    return std::roundf(float(delta));
+}
+
+CCoord nScrollBox::shiftHorizontally(float p, CCoord contentLeft, CCoord contentRight)
+{
+    const CCoord delta = scrollDelta(horizontalPosition.load(), p, contentWidth.load(), size.width(),
+        verticalBarTake(), leftMargin.load(), rightMargin.load(), contentLeft, contentRight);
+    if (delta == 0)
+        return 0;
     for (CViewListEntry* e = firstEntry; e; e = e->next)
         if (!e->view->isTypeOf("nTableInsert"))
             moveView(e->view, delta, 0);
     for (CView* view : scrollAlong)
         moveView(view, delta, 0);
-    horizontalPosition.store(clamp01(p));
-    invalid();
-    setDirty(true);
+    return delta;
 }
 
 void nScrollBox::applyVerticalScroll()
@@ -229,19 +241,9 @@ void nScrollBox::applyVerticalScroll()
     CViewTreeGuard guard(treeFrame());
     if (!verticalShown.load() || !firstEntry)
         return;
-    const CCoord h = size.height(), u = horizontalBarTake();
-    const CCoord tm = topMargin.load(), bm = bottomMargin.load();
-    CCoord delta = (verticalPosition.load() - p) * (contentHeight.load() - h + u - tm);
-    if (delta < 0) {
-        const CCoord bottom = lastEntry->view->getViewRect().bottom + delta;
-        if (bottom + bm < h - u)
-            delta += (h - u) - bottom - bm;
-    } else if (delta > 0) {
-        const CCoord top = firstEntry->view->getViewRect().top + delta;
-        if (top - tm > 0)
-            delta -= top - tm;
-    }
-    delta = std::roundf(float(delta));
+    const CCoord delta = scrollDelta(verticalPosition.load(), p, contentHeight.load(), size.height(),
+        horizontalBarTake(), topMargin.load(), bottomMargin.load(), firstEntry->view->getViewRect().top,
+        lastEntry->view->getViewRect().bottom);
     if (delta == 0)
         return;
     lastVerticalDelta.store(float(delta));

@@ -83,6 +83,16 @@ protected:
     CCoord horizontalBarTake() const { return horizontalShown.load() ? kScrollBarWidth : 0; }
     bool forwardWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
         const CButtonState& buttons);
+    // The distance a scroll from position `from` to `to` moves the content along one axis, in
+    // whole points: the content (of extent points, from contentStart to contentEnd in the box's
+    // coordinates) keeps its ends within the margins of the box's length less the other bar.
+    static CCoord scrollDelta(float from, float to, CCoord extent, CCoord length, CCoord otherBar,
+        CCoord leadMargin, CCoord trailMargin, CCoord contentStart, CCoord contentEnd);
+    // Moves the children (table inserts stay) and the scroll-along views sideways for a scroll
+    // from the current position to p, keeping the content's edges (contentLeft, contentRight, in
+    // the box's coordinates) within the margins. The distance moved, 0 when nothing moved; the
+    // caller then stores the position.
+    CCoord shiftHorizontally(float p, CCoord contentLeft, CCoord contentRight);
 
     std::atomic<float> contentWidth{0};
     std::atomic<float> contentHeight{0};

@@ -11,6 +11,7 @@
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "CGLContextInterface.h"
+#include "ControlGestures.h"
 #include "ControlText.h"
 #include "DibRaster.h"
 #include "StaticTextLabelCache.h"
@@ -477,11 +478,7 @@ CMouseEventResult nSelector::onMouseDown(CPoint&, const CButtonState& buttons)
     int32_t v = int32_t(std::lround(getValue()));
     v = std::clamp(v, int32_t(0), last);
     v = up ? (v >= last ? 0 : v + 1) : (v <= 0 ? last : v - 1);
-    beginEdit();
-    setValue(float(v));
-    if (listener)
-        listener->valueChanged(this);
-    endEdit();
+    gesture::editTo(*this, listener, float(v));
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

@@ -706,28 +706,11 @@ void nTable::applyHorizontalScroll()
     CViewTreeGuard guard(treeFrame());
     if (!horizontalShown.load() || rows.empty())
         return;
-    const CCoord w = size.width(), v = verticalBarTake();
-    const CCoord lm = leftMargin.load(), rm = rightMargin.load();
-    CCoord delta = (horizontalPosition.load() - p) * (contentWidth.load() - w + v - lm);
     // The rows hold the content; the marker and popped-up views do not count.
     const CRect first = rows.front()->getViewRect();
-    if (delta < 0) {
-        const CCoord right = first.right + delta;
-        if (right + rm < w - v)
-            delta += (w - v) - right - rm;
-    } else if (delta > 0) {
-        const CCoord left = first.left + delta;
-        if (left - lm > 0)
-            delta -= left - lm;
-    }
-    delta = std::roundf(float(delta));
+    const CCoord delta = shiftHorizontally(p, first.left, first.right);
     if (delta == 0)
         return;
-    for (CViewListEntry* e = firstEntry; e; e = e->next)
-        if (!e->view->isTypeOf("nTableInsert"))
-            moveView(e->view, delta, 0);
-    for (CView* view : scrollAlong)
-        moveView(view, delta, 0);
     horizontalOffset.store(horizontalOffset.load() + float(delta));
     horizontalPosition.store(clamp01(p));
     invalid();
@@ -1319,21 +1302,10 @@ void nLazyTable::applyVerticalScroll()
         unlock();
         return;
     }
-    const CCoord h = size.height(), u = horizontalBarTake();
-    const CCoord tm = topMargin.load(), bm = bottomMargin.load();
     const CCoord contentTop = rows.front()->getViewRect().top - rows.front()->getRowIndex() * rowHeight;
-    CCoord delta = (verticalPosition.load() - p) * (contentHeight.load() - h + u - tm);
     const int last = n + (showInsertRow && n < rowCapacity ? 1 : 0);
-    if (delta < 0) {
-        const CCoord bottom = contentTop + last * rowHeight + delta;
-        if (bottom + bm < h - u)
-            delta += (h - u) - bottom - bm;
-    } else if (delta > 0) {
-        const CCoord top = contentTop + delta;
-        if (top - tm > 0)
-            delta -= top - tm;
-    }
-    delta = std::roundf(float(delta));
+    const CCoord delta = scrollDelta(verticalPosition.load(), p, contentHeight.load(), size.height(),
+        horizontalBarTake(), topMargin.load(), bottomMargin.load(), contentTop, contentTop + last * rowHeight);
     if (delta == 0) {
         unlock();
         return;

@@ -17,17 +17,6 @@ namespace {
 constexpr uint32_t kLearnedColour = 0x489660u;
 constexpr uint32_t kLinkedColour = 0x858132u;
 
-// The frame's rectangle in layout units: an OpenGL frame is sized in zoomed points.
-CRect frameRectInLayoutUnits(CFrame* frame)
-{
-    CRect r = frame->getViewRect();
-    if (frame->isTypeOf("OGLFrame"))
-        if (auto* editor = dynamic_cast<VGEditor*>(frame->getEditor()))
-            if (float zoom = editor->getZoom(); zoom > 0)
-                r.scale(1.0 / zoom);
-    return r;
-}
-
 } // namespace
 
 // ---- ValueTextEdit --------------------------------------------------------------------------
@@ -182,13 +171,8 @@ CMouseEventResult ValueTextEdit::startDrag(CPoint& where, const CButtonState& bu
 
 bool ValueTextEdit::keepMouseInFrame(const CPoint& point)
 {
-    if (!isHidingEnabled() || !frame)
+    if (!restoreOutsideFrame(*this, point))
         return false;
-    CPoint p = point;
-    localToFrame(p);
-    if (frameRectInLayoutUnits(frame).pointInsideWithEdges(p))
-        return false;
-    restoreMousePosition();
     lastY = float(dragStartPoint.y);
     return true;
 }
@@ -241,6 +225,16 @@ bool ValueTextEdit::onWheel(const CPoint& where, const float& distance, const CB
     }
     setValue(getValue());
     return true;
+}
+
+std::string ValueTextEdit::typedEntryText() const
+{
+    char text[kTextSize] = {};
+    if (editor)
+        editor->getDisplayTextDefault(tag, text, sizeof text);
+    else
+        getText(text);
+    return text;
 }
 
 void ValueTextEdit::openTypedEntry(const char* text)
@@ -619,12 +613,7 @@ CMouseEventResult CTTText::onMouseDown(CPoint& where, const CButtonState& button
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if ((buttons & kDoubleClick) && !typedEntryDisabled && frame) {
-        char text[kTextSize] = {};
-        if (editor)
-            editor->getDisplayTextDefault(tag, text, sizeof text);
-        else
-            getText(text);
-        std::string shown = text;
+        std::string shown = typedEntryText();
         if (splitNumber.load()) {
             size_t start = shown.compare(0, 2, "1:") == 0 ? 2 : 0;
             size_t end = start;
@@ -784,12 +773,8 @@ CMouseEventResult CEQText::onMouseDown(CPoint& where, const CButtonState& button
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if ((buttons & kDoubleClick) && !typedEntryDisabled && frame) {
-        char text[kTextSize] = {};
-        if (editor)
-            editor->getDisplayTextDefault(tag, text, sizeof text);
-        else
-            getText(text);
-        const char* shown = text;
+        const std::string text = typedEntryText();
+        const char* shown = text.c_str();
         if (strip)
             while (*shown && ((*shown >= '0' && *shown <= '9') || *shown == ' ' || *shown == '-'))
                 ++shown;

@@ -75,6 +75,9 @@ protected:
     CMouseEventResult startDrag(CPoint& where, const CButtonState& buttons);
     // Opens the field with text; the edit gesture begins only when the field opened.
     void openTypedEntry(const char* text);
+    // The text a typed entry starts from: the editor's display text of the tag, without an
+    // editor the field's own.
+    std::string typedEntryText() const;
     // The listener hears of the value when it differs from before.
     void notifyIfChanged(float before);
     // Display text of the tag into the text edit.

@@ -274,59 +274,51 @@ void rasterRoundRect(CDIB* bitmap, int red, int green, int blue, int corners, fl
   rasterRoundRectWith(bitmap, red, green, blue, corners, strokeWidth, width, height, radius, offset, alpha, 8);
 }
 
-void drawHorizontalBarAA(CDIB* bitmap, int red, int green, int blue, float x0, float x1, float y, float thickness,
-                         float alpha) {
-  if (!drawable(bitmap) || !allFinite({x0, x1, y, thickness, alpha})) return;
+namespace {
+
+// An anti-aliased bar along one axis (x, or y when vertical) from a0 to a1, thickness wide around
+// the line at across: pixels at its edges get their share of cover.
+void drawBarAA(CDIB* bitmap, int red, int green, int blue, float a0, float a1, float across, float thickness,
+               float alpha, bool vertical) {
   red = channel(red);
   green = channel(green);
   blue = channel(blue);
   const int W = bitmap->getWidth(), H = bitmap->getHeight();
-  const double left = std::min(x0, x1), right = std::max(x0, x1);
-  const double top = y - thickness / 2.0, bottom = y + thickness / 2.0;
-  const int row0 = floorClamped(top, 0, H), row1 = ceilClamped(bottom, 0, H);
-  const int cl = floorClamped(left, -1, W), cr = ceilClamped(right, -1, W + 1) - 1;
-  auto xCover = [&](int col) { return std::max(0.0, std::min(right, col + 1.0) - std::max(left, double(col))); };
-  for (int ry = row0; ry < row1; ++ry) {
-    const double yCover = std::max(0.0, std::min(bottom, ry + 1.0) - std::max(top, double(ry)));
-    uint8_t* rowPixels = pixelAt(bitmap, 0, ry);
-    if (cl >= 0 && cl < W) mixOpaque(rowPixels + size_t(cl) * 4, red, green, blue, xCover(cl) * yCover, alpha);
-    if (cr - cl >= 2) {
-      const double runCover = xCover(cl + 1) * yCover;
-      const int from = std::max(cl + 1, 0), to = std::min(cr - 1, W - 1);
-      for (int x = from; x <= to; ++x) mixOpaque(rowPixels + size_t(x) * 4, red, green, blue, runCover, alpha);
+  const int alongSize = vertical ? H : W, acrossSize = vertical ? W : H;
+  const double start = std::min(a0, a1), end = std::max(a0, a1);
+  const double side0 = across - thickness / 2.0, side1 = across + thickness / 2.0;
+  const int k0 = floorClamped(side0, 0, acrossSize), k1 = ceilClamped(side1, 0, acrossSize);
+  const int first = floorClamped(start, -1, alongSize), last = ceilClamped(end, -1, alongSize + 1) - 1;
+  auto alongCover = [&](int i) { return std::max(0.0, std::min(end, i + 1.0) - std::max(start, double(i))); };
+  for (int k = k0; k < k1; ++k) {
+    const double acrossCover = std::max(0.0, std::min(side1, k + 1.0) - std::max(side0, double(k)));
+    auto mix = [&](int i, double cover) {
+      mixOpaque(vertical ? pixelAt(bitmap, k, i) : pixelAt(bitmap, i, k), red, green, blue, cover * acrossCover,
+                alpha);
+    };
+    if (first >= 0 && first < alongSize) mix(first, alongCover(first));
+    if (last - first >= 2) {
+      const double runCover = alongCover(first + 1);
+      const int from = std::max(first + 1, 0), to = std::min(last - 1, alongSize - 1);
+      for (int i = from; i <= to; ++i) mix(i, runCover);
     }
-    if (cr > cl && cr >= 0 && cr < W) mixOpaque(rowPixels + size_t(cr) * 4, red, green, blue, xCover(cr) * yCover, alpha);
+    if (last > first && last >= 0 && last < alongSize) mix(last, alongCover(last));
   }
   bitmap->pixelsChanged();
+}
+
+} // namespace
+
+void drawHorizontalBarAA(CDIB* bitmap, int red, int green, int blue, float x0, float x1, float y, float thickness,
+                         float alpha) {
+  if (!drawable(bitmap) || !allFinite({x0, x1, y, thickness, alpha})) return;
+  drawBarAA(bitmap, red, green, blue, x0, x1, y, thickness, alpha, false);
 }
 
 void drawVerticalBarAA(CDIB* bitmap, int red, int green, int blue, float x, float y0, float y1, float thickness,
                        float alpha) {
   if (!drawable(bitmap) || !allFinite({x, y0, y1, thickness, alpha})) return;
-  red = channel(red);
-  green = channel(green);
-  blue = channel(blue);
-  const int W = bitmap->getWidth(), H = bitmap->getHeight();
-  const double top = std::min(y0, y1), bottom = std::max(y0, y1);
-  const double left = x - thickness / 2.0, right = x + thickness / 2.0;
-  const int col0 = floorClamped(left, 0, W), col1 = ceilClamped(right, 0, W);
-  const int rt = floorClamped(top, -1, H), rb = ceilClamped(bottom, -1, H + 1) - 1;
-  auto yCover = [&](int r) { return std::max(0.0, std::min(bottom, r + 1.0) - std::max(top, double(r))); };
-  auto xCover = [&](int c) { return std::max(0.0, std::min(right, c + 1.0) - std::max(left, double(c))); };
-  for (int c = col0; c < col1; ++c) {
-    const double xc = xCover(c);
-    auto mix = [&](int r, double cover) {
-      mixOpaque(pixelAt(bitmap, c, r), red, green, blue, cover * xc, alpha);
-    };
-    if (rt >= 0 && rt < H) mix(rt, yCover(rt));
-    if (rb - rt >= 2) {
-      const double runCover = yCover(rt + 1);
-      const int from = std::max(rt + 1, 0), to = std::min(rb - 1, H - 1);
-      for (int r = from; r <= to; ++r) mix(r, runCover);
-    }
-    if (rb > rt && rb >= 0 && rb < H) mix(rb, yCover(rb));
-  }
-  bitmap->pixelsChanged();
+  drawBarAA(bitmap, red, green, blue, y0, y1, x, thickness, alpha, true);
 }
 
 void drawThickLineAA(CDIB* bitmap, int red, int green, int blue, float x0, float y0, float x1, float y1, float width,

@@ -137,6 +137,29 @@ void drawTriangle(CDrawContext* context, double x, double centreY)
     context->drawPolygon(points, 3, kDrawFilled);
 }
 
+// The panel's background, then what body draws clipped to the panel.
+template <class Body>
+void drawClipped(CDrawContext* context, CBitmap* background, const CRect& size, Body&& body)
+{
+    if (background)
+        background->draw(context, size);
+    CDrawContextStateSaver saver(context);
+    CRect clip;
+    context->getClipRect(clip);
+    clip.bound(size);
+    context->setClipRect(clip);
+    body();
+}
+
+// The picker with its top left at (left, top), moved as far as it must to lie inside area.
+CRect pickerInside(double left, double top, const CRect& area)
+{
+    constexpr double w = UIPreferences::kPickerWidth, h = UIPreferences::kPickerHeight;
+    left = std::max(area.left, std::min(left, area.right - w));
+    top = std::max(area.top, std::min(top, area.bottom - h));
+    return CRect(left, top, left + w, top + h);
+}
+
 } // namespace
 
 // ---- construction ----------------------------------------------------------------------------
@@ -299,10 +322,7 @@ bool UIPreferences::showsChoiceButtons(const cJSON* item) const
 CRect UIPreferences::pickerRectFor(const CPoint& click) const
 {
     // Centred on the click and kept inside the panel.
-    double left = click.x - kPickerWidth / 2.0, top = click.y - kPickerHeight / 2.0;
-    left = std::max(size.left, std::min(left, size.right - kPickerWidth));
-    top = std::max(size.top, std::min(top, size.bottom - kPickerHeight));
-    return CRect(left, top, left + kPickerWidth, top + kPickerHeight);
+    return pickerInside(click.x - kPickerWidth / 2.0, click.y - kPickerHeight / 2.0, size);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------
@@ -393,14 +413,7 @@ void UIPreferences::drawRows(CDrawContext* context)
 
 void UIPreferences::draw(CDrawContext* context)
 {
-    if (background)
-        background->draw(context, size);
-    {
-        CDrawContextStateSaver saver(context);
-        CRect clip;
-        context->getClipRect(clip);
-        clip.bound(size);
-        context->setClipRect(clip);
+    drawClipped(context, background, size, [&] {
         drawRows(context);
         const CRect track = scrollTrack();
         if (!track.isEmpty()) {
@@ -408,7 +421,7 @@ void UIPreferences::draw(CDrawContext* context)
             context->setFillColor(kThumb);
             context->drawRect(scrollThumb(), kDrawFilled);
         }
-    }
+    });
     setDirty(false);
 }
 
@@ -893,26 +906,17 @@ CRect UIGraphPreferences::pickerRectFor(const CPoint& click) const
     CRect area = size;
     if (helperParent)
         area = CRect(0, 0, helperParent->getWidth(), helperParent->getHeight());
-    double left = std::max(area.left, std::min(click.x, area.right - kPickerWidth));
-    double top = std::max(area.top, std::min(click.y, area.bottom - kPickerHeight));
-    return CRect(left, top, left + kPickerWidth, top + kPickerHeight);
+    return pickerInside(click.x, click.y, area);
 }
 
 void UIGraphPreferences::draw(CDrawContext* context)
 {
-    if (background)
-        background->draw(context, size);
-    {
-        CDrawContextStateSaver saver(context);
-        CRect clip;
-        context->getClipRect(clip);
-        clip.bound(size);
-        context->setClipRect(clip);
+    drawClipped(context, background, size, [&] {
         for (size_t i = 0; i < items.size(); ++i) {
             drawText(context, nameRect(int(i)), items[i]->string, kTextAlignLeft, 11, kNameColour);
             drawValue(context, items[i], valueRect(int(i)), true);
         }
-    }
+    });
     setDirty(false);
 }
 

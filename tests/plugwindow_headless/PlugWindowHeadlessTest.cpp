@@ -313,7 +313,9 @@ TEST_F(HeadlessPlugWindow, DrawsTheBoxItsHighlightAndADroppedScale)
     EXPECT_EQ(text(529), "Five of twelve");
     EXPECT_EQ(text(530), "5");
     EXPECT_EQ(text(531), "5");
+    EXPECT_NE(text(528), "12-TET");
     const glp::PixelImage dropped = frameImage("dropped");
+    EXPECT_GT(pixelsDiffering(open, dropped, name), 40) << "the scale name was not drawn again";
     EXPECT_GT(pixelsDiffering(open, dropped, steps), 20) << "the step count was not drawn again";
     EXPECT_GT(pixelsDiffering(open, dropped, place(layout->tagged({"kScaleDescription", "529"}), "description 529")), 40)
         << "the description was not drawn again";
@@ -354,6 +356,24 @@ TEST_F(HeadlessPlugWindow, ZoomTwoDrawsTheWholeWindowTwiceAsLarge)
     const int statusTwo = pixelsNear(two, status.scaled(2), status1, 24);
     EXPECT_GT(statusOne, 20);
     EXPECT_GT(statusTwo, 2 * statusOne) << "the status line is clipped or not zoomed";
+    // The resize box's stripes in the bottom right corner, below the tooltip bar: twice as long
+    // (lines stay as thin as at zoom 1), reaching out of the corner zoom 1 fills.
+    auto cornerInk = [&](const glp::PixelImage& image, int size) {
+        const Rect corner{image.width - size, image.height - size, size, size};
+        return size * size - pixelsNear(image, corner, kBackground, 6);
+    };
+    EXPECT_GT(cornerInk(one, 18), 10);
+    EXPECT_GE(cornerInk(two, 36), 2 * cornerInk(one, 18)) << "clipped at the bottom right";
+    EXPECT_GT(cornerInk(two, 36) - cornerInk(two, 18), cornerInk(one, 18) / 2) << "the resize box is not zoomed";
+    // A drag at a window point right in the zoomed box (beyond the unzoomed window) reaches the
+    // box: the frame maps window points back to layout units.
+    TestDrag drag({{kDragTypeFile, file("p.scl", kPentatonic)}});
+    CPoint where(box2.x + box2.w - 20, box2.cy());
+    frame->onDragEnter(&drag, where);
+    EXPECT_GT(pixelsNear(frameImage("zoom2-drag"), leftEdge(box2, 2), rgbOf(PlugEd::kScaleBoxHighlight), 8), 0)
+        << "no highlight for a drag over the zoomed box";
+    where = CPoint(0, 0);
+    frame->onDragLeave(&drag, where);
     const int inkOne = steps.w * steps.h - pixelsNear(one, steps, fill, 6);
     const int inkTwo = 4 * steps.w * steps.h - pixelsNear(two, steps.scaled(2), fill, 6);
     EXPECT_GT(inkTwo, 2 * inkOne) << "the step count is not drawn at twice the size";

@@ -252,8 +252,8 @@ UiLayout* HeadlessPlugWindow::layout = nullptr;
 
 } // namespace
 
-// The window as it opens, a drag over the scale box (one tuning file, then two files: refused),
-// and a dropped ".scl" through the frame's drop routing.
+// The window as it opens, drags over the scale box (one tuning file; two files and a text item,
+// refused) and a dropped ".scl", all through the frame's drop routing.
 TEST_F(HeadlessPlugWindow, DrawsTheBoxItsHighlightAndADroppedScale)
 {
     const Rect box = place(layout->named("ScaleBox"), "ScaleBox");

@@ -44,8 +44,9 @@ using Colour = std::array<int, 3>;
 constexpr std::array<const char*, 1> kStandInPath = {ORV_STANDIN_PATH};
 constexpr Colour kBackground = {0x03, 0x03, 0x03}; // the editor's frame background
 
-// 0xAABBGGRR (the editor's colours) as RGB.
+// The scale box's 0xAABBGGRR and the status line's 0xAARRGGBB as RGB.
 constexpr Colour rgbOf(uint32_t abgr) { return {int(abgr & 0xff), int(abgr >> 8 & 0xff), int(abgr >> 16 & 0xff)}; }
+constexpr Colour rgbOfArgb(uint32_t argb) { return {int(argb >> 16 & 0xff), int(argb >> 8 & 0xff), int(argb & 0xff)}; }
 
 Colour at(const glp::PixelImage& image, int x, int y)
 {
@@ -351,9 +352,9 @@ TEST_F(HeadlessPlugWindow, ZoomTwoDrawsTheWholeWindowTwiceAsLarge)
     // times two; and so is as much ink in the step count and the status line as at zoom 1, times
     // about four.
     EXPECT_GT(pixelsNear(two, {box2.x + box2.w - 3, box2.cy() - 8, 4, 16}, stroke, 8), 0) << "clipped at the right";
-    const Colour status1 = {0xbe, 0x8f, 0x57}; // the client count's colour
-    const int statusOne = pixelsNear(one, status, status1, 24);
-    const int statusTwo = pixelsNear(two, status.scaled(2), status1, 24);
+    const Colour statusColour = rgbOfArgb(PlugEd::kStatusColour);
+    const int statusOne = pixelsNear(one, status, statusColour, 24);
+    const int statusTwo = pixelsNear(two, status.scaled(2), statusColour, 24);
     EXPECT_GT(statusOne, 20);
     EXPECT_GT(statusTwo, 2 * statusOne) << "the status line is clipped or not zoomed";
     // The resize box's stripes in the bottom right corner, below the tooltip bar: twice as long

@@ -1,7 +1,7 @@
 // The shipped window layout (resources/ui.xml) built on a real plug: every element name builds a
 // view (the builder skips unknown names silently, with their children), every tag and element the
 // window's code looks up is there, and a click on each control reaches it: no page, overlay or
-// transparent view lies over it after the first relayout.
+// transparent view lies over it after the first relayout. Also the tooltip bar drawn zoomed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +17,10 @@
 #include "PlugEdWindow.h"
 
 #include "Bundle.h"
+#include "CDIB.h"
 #include "CFrame.h"
+#include "CGLContextInterface.h"
+#include "CRecordingDrawContext.h"
 #include "Labels.h"
 #include "Menus.h"
 #include "NameTexts.h"
@@ -318,6 +321,44 @@ TEST_F(PlugEdLayoutTest, AClickAtEachControlsCentreReachesIt)
             refresh();
             refresh();
         }
+    }
+}
+
+// A recording context that answers as an OpenGL one: drawing scale (the zoom) and backing scale.
+class ScaledContext : public CRecordingDrawContext, public CGLContextInterface {
+public:
+    ScaledContext(float drawing, float backing) : CRecordingDrawContext(CRect(0, 0, 480, 418)), s(drawing), b(backing) {}
+    float getDrawingScale() const override { return s; }
+    float getBackingScale() const override { return b; }
+    void drawStringWithFont(const char*, const CPoint&, const TrueTypeFont*, uint32_t, int, float) override {}
+    void drawBitmapTexture(CDIB*, const CRect&, const CPoint&, uint8_t, float, float) override {}
+    void releaseTexture(CDIB*) override {}
+
+private:
+    float s, b;
+};
+
+TEST_F(PlugEdLayoutTest, TheTooltipBarsDiscHasThePixelsOfTheZoom)
+{
+    auto* bar = dynamic_cast<nToolTips*>(editor->getTooltipTextView());
+    ASSERT_NE(bar, nullptr);
+    bar->setText("Click and drag to resize the UI.");
+    // Drawing scale, backing scale: the 20-point disc bitmap has that many pixels per point.
+    const struct {
+        float drawing, backing;
+    } cases[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1.5f, 1}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << c.drawing << ", backing " << c.backing);
+        ScaledContext context(c.drawing, c.backing);
+        bar->draw(&context);
+        const auto bitmaps = context.opsOfKind("bitmap");
+        ASSERT_EQ(bitmaps.size(), 1u);
+        EXPECT_EQ(bitmaps[0].rect.width(), 19);
+        auto* disc = dynamic_cast<const CDIB*>(bitmaps[0].bitmap);
+        ASSERT_NE(disc, nullptr);
+        const float density = c.drawing * c.backing;
+        EXPECT_FLOAT_EQ(disc->scale, density);
+        EXPECT_EQ(disc->getWidth(), int(20 * density));
     }
 }
 

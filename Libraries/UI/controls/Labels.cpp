@@ -85,7 +85,15 @@ bool fitWithEllipsis(char* dest, size_t destSize, const char* text, float width,
 CDIB* makeGlyphDisc(CDrawContext* context, uint32_t fillColour, uint32_t rimColour, int corners, float width,
     float height, float radius, float offset)
 {
-    const float b = getContextBackingScale(context);
+    return makeGlyphDiscAtScale(getContextBackingScale(context), fillColour, rimColour, corners, width, height, radius,
+        offset);
+}
+
+CDIB* makeGlyphDiscAtScale(float b, uint32_t fillColour, uint32_t rimColour, int corners, float width, float height,
+    float radius, float offset)
+{
+    if (!(b > 0.0f))
+        return nullptr;
     const int w = int(std::ceil(width + 1) * b), h = int(std::ceil(height + 1) * b);
     if (w <= 0 || h <= 0)
         return nullptr;
@@ -423,8 +431,16 @@ void nToolTips::setShowIcon(bool on)
 
 void nToolTips::draw(CDrawContext* context)
 {
+    // The disc is made at the pixels per point it is drawn with (drawing scale x backing scale), so
+    // a zoomed window shows it as sharp as its text; a new density makes it again.
+    CGLContextInterface* gl = asGLContext(context);
+    const float density = gl ? gl->getDrawingScale() * gl->getBackingScale() : 1.0f;
+    if (glyph && glyph->scale != density) {
+        glyph->forget();
+        glyph = nullptr;
+    }
     if (!glyph)
-        glyph = makeGlyphDisc(context, boxColour, 0, 3, 19, 19, 9.5f, 0);
+        glyph = makeGlyphDiscAtScale(density, boxColour, 0, 3, 19, 19, 9.5f, 0);
     CRect textRect = size;
     textRect.left += 4;
     textRect.right -= 4;

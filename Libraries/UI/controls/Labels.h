@@ -31,6 +31,9 @@ bool fitWithEllipsis(char* dest, size_t destSize, const char* text, float width,
 // backing scale (colours with red in bits 0-7).
 CDIB* makeGlyphDisc(CDrawContext* context, uint32_t fillColour, uint32_t rimColour, int corners, float width,
     float height, float radius, float offset);
+// The same disc at scale pixels per point.
+CDIB* makeGlyphDiscAtScale(float scale, uint32_t fillColour, uint32_t rimColour, int corners, float width,
+    float height, float radius, float offset);
 
 class CStaticTextLabel : public CControl {
 public:

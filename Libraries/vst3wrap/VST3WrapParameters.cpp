@@ -465,6 +465,12 @@ VstIntPtr VST3Wrap::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 inde
 
 VstIntPtr VST3Wrap::answerPlug(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    // A state the host loads is no edit of the user's: the values the plug-in sets meanwhile reach
+    // the host once, by the restart at the end of setState, and never as automation or undo steps.
+    if (loadingState.load(std::memory_order_relaxed) &&
+        (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit ||
+            (opcode == audioMasterVendorSpecific && index == PlugBase::kProgramChangeSelector)))
+        return 0;
     switch (opcode) {
     case audioMasterAutomate:
         performEdit(static_cast<ParamID>(index), plug->convertForHost(index, true, opt));

@@ -160,6 +160,28 @@ TEST_F(WrapHostValues, EveryRoadRenewsThemAndTellsTheHostOnTheMainThread)
     }
 }
 
+// A state the host loads is not the user's edit: the plug-in applies its program (which, on its
+// own, tells the host each value as an automated edit and the program change on 'prog'), but the
+// host hears only the renewal at the end, so it records no automation and no undo step.
+TEST_F(WrapHostValues, AStateLoadSendsTheHostNoEdits)
+{
+    fresh();
+    handler.setEditAnswer(kResultOk);
+    plug->setParameter(kLevel, 0.75f);
+    const std::vector<uint8_t> preset = state();
+    hostSets({{kLevel, 0.2}});
+    handler.clear();
+    ASSERT_EQ(load(preset), kResultOk);
+    EXPECT_TRUE(handler.edits().empty()) << handler.edits().size() << " edits";
+    EXPECT_EQ(handler.restarts(), std::vector<int32>{kParamValuesChanged});
+    EXPECT_NEAR(wrap->getParamNormalized(kLevel), 0.75, 1e-6);
+
+    // The same program applied by the plug-in itself still tells the host every value.
+    handler.clear();
+    plug->setProgram(0);
+    EXPECT_FALSE(handler.edits().empty());
+}
+
 TEST_F(WrapHostValues, RefusedStatesRenewNothing)
 {
     fresh();

@@ -6,12 +6,8 @@
 
 #include "ChildProcess.h"
 #include "Png.h"
+#include "XvfbServer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,8 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -50,81 +44,10 @@ Outcome runProcess(const std::vector<std::string>& args, const std::vector<std::
     return run;
 }
 
-// An Xvfb server for this test process, on a display number it picks itself (-displayfd).
-class Xvfb
-{
-public:
-    // False (with why set) when there is no Xvfb to start.
-    bool start(std::string& why)
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            why = "no pipe";
-            return false;
-        }
-        std::string fd = std::to_string(fds[1]);
-        const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                              nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            pid_ = 0;
-            why = "Xvfb cannot be started (" + std::string(std::strerror(spawned)) + "); install xvfb";
-            return false;
-        }
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && poll(&wait, 1, 15000) > 0) {
-            char buffer[32];
-            ssize_t got = read(fds[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            number.append(buffer, static_cast<size_t>(got));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            stop();
-            why = "Xvfb started but gave no display number";
-            return false;
-        }
-        display_ = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = 0;
-        }
-    }
-    ~Xvfb() { stop(); }
-    const std::string& display() const { return display_; }
-    bool running() const { return pid_ > 0 && !display_.empty(); }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
-
 // Our environment with DISPLAY replaced (or removed when display is empty).
 std::vector<std::string> environment(const std::string& display)
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-            env.push_back(*e);
-    if (!display.empty())
-        env.push_back("DISPLAY=" + display);
-    return env;
+    return testsupport::environmentWith({display.empty() ? "DISPLAY" : "DISPLAY=" + display});
 }
 
 // The fixture's fill for a level: red 255 * level, green 64, blue 255 - red.
@@ -151,8 +74,8 @@ class EditorCommand : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        server = new Xvfb;
-        if (!server->start(skipReason)) {
+        server = new gltest::XvfbServer;
+        if (!server->start("1024x768x24", skipReason)) {
             delete server;
             server = nullptr;
         }
@@ -195,15 +118,15 @@ protected:
     {
         std::vector<std::string> args = {QUINTARA_VST3HOST, "editor", QUINTARA_FIXTURE_BUNDLE, "--do", script};
         args.insert(args.end(), options.begin(), options.end());
-        return runProcess(args, environment(server->display()), dir);
+        return runProcess(args, environment(server->displayName()), dir);
     }
 
     fs::path dir;
-    static Xvfb* server;
+    static gltest::XvfbServer* server;
     static std::string skipReason;
 };
 
-Xvfb* EditorCommand::server = nullptr;
+gltest::XvfbServer* EditorCommand::server = nullptr;
 std::string EditorCommand::skipReason;
 
 TEST_F(EditorCommand, EmbedsTheEditorAndRunsItsTimersOnTheHostLoop)

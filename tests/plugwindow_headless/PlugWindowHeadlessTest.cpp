@@ -17,6 +17,7 @@
 
 #include <cJSON.h>
 
+#include "ItemDrag.h"
 #include "../orv/StandIn.h"
 #include "../vst2/RecordingHost.h"
 #include "Bundle.h"
@@ -98,37 +99,7 @@ bool writeImage(const glp::PixelImage& image, const fs::path& path)
     return writePNG(dib, path.string());
 }
 
-// A drag of (type, data) items, as a platform window hands it to the frame.
-class TestDrag : public CDragContainer {
-public:
-    explicit TestDrag(std::vector<std::pair<int32_t, std::string>> items) : items(std::move(items)) {}
-    void* first(int32_t& size, int32_t& type) override
-    {
-        at = 0;
-        return next(size, type);
-    }
-    void* next(int32_t& size, int32_t& type) override
-    {
-        if (at >= items.size()) {
-            size = 0;
-            type = kDragTypeError;
-            return nullptr;
-        }
-        auto& item = items[at++];
-        size = int32_t(item.second.size());
-        type = item.first;
-        return item.second.data();
-    }
-    int32_t getType(int32_t index) const override
-    {
-        return index >= 0 && size_t(index) < items.size() ? items[size_t(index)].first : kDragTypeError;
-    }
-    int32_t getCount() const override { return int32_t(items.size()); }
-
-private:
-    std::vector<std::pair<int32_t, std::string>> items;
-    size_t at = 0;
-};
+using TestDrag = testsupport::ItemDrag;
 
 const std::string kPentatonic = "! p.scl\n!\nFive of twelve\n 5\n!\n 200.0\n 400.0\n 700.0\n 900.0\n 2/1\n";
 

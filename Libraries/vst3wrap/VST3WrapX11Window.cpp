@@ -195,44 +195,42 @@ private:
     }
 
     // ---- x11p::EditorWindowSink ------------------------------------------------------------------
-    void mouseDown(double x, double y, CButtonState buttons) override
+    // The window's point handed to the frame, when there is one.
+    template <typename Handle>
+    void toFrame(double x, double y, Handle handle)
     {
         if (!frame)
             return;
         CPoint where(x, y);
-        frame->onMouseDown(where, buttons);
+        handle(where);
+    }
+    void mouseDown(double x, double y, CButtonState buttons) override
+    {
+        toFrame(x, y, [&](CPoint& where) { frame->onMouseDown(where, buttons); });
     }
     void mouseUp(double x, double y, CButtonState buttons) override
     {
-        if (!frame)
-            return;
-        CPoint where(x, y);
-        frame->onMouseUp(where, buttons);
+        toFrame(x, y, [&](CPoint& where) { frame->onMouseUp(where, buttons); });
     }
     void mouseMoved(double x, double y, CButtonState buttons) override
     {
-        if (!frame)
-            return;
-        CPoint where(x, y);
-        frame->onMouseMoved(where, buttons);
+        toFrame(x, y, [&](CPoint& where) { frame->onMouseMoved(where, buttons); });
     }
     // The frame takes window points and, when it draws scaled, converts them itself; the
     // location it keeps is in its own units.
     void mouseEntered(double x, double y, CButtonState buttons) override
     {
-        if (!frame)
-            return;
-        CPoint where(x, y);
-        frame->onMouseEntered(where, buttons);
-        frame->setCurrentMouseLocation(where, buttons);
+        toFrame(x, y, [&](CPoint& where) {
+            frame->onMouseEntered(where, buttons);
+            frame->setCurrentMouseLocation(where, buttons);
+        });
     }
     void mouseExited(double x, double y, CButtonState buttons) override
     {
-        if (!frame)
-            return;
-        CPoint where(x, y);
-        frame->onMouseExited(where, buttons);
-        frame->setCurrentMouseLocation(where, buttons);
+        toFrame(x, y, [&](CPoint& where) {
+            frame->onMouseExited(where, buttons);
+            frame->setCurrentMouseLocation(where, buttons);
+        });
     }
     void wheel(double x, double y, CMouseWheelAxis axis, float distance, CButtonState buttons) override
     {

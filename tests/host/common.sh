@@ -23,9 +23,22 @@ private_home() {
   mkdir -p "$HOME"
 }
 
+# settled BUNDLE: waits until the bundle's files are at least 2 s old. ardour leaves out a module
+# written in the same second as its scan (a test run right after the build that linked it).
+settled() {
+  local newest
+  for _ in 1 2 3 4 5 6; do
+    newest=$(find "$1" -type f -printf '%T@\n' | sort -n | tail -n 1)
+    [ -z "$newest" ] && return
+    awk -v t="$newest" -v now="$(date +%s.%N)" 'BEGIN { exit !(now - t >= 2) }' && return
+    sleep 0.5
+  done
+}
+
 # scan BUNDLE NAME: the scanner's verdict; its exit code says nothing, its output does.
 scan() {
   local output
+  settled "$1"
   output=$(LD_LIBRARY_PATH=$ARDOUR_LIB timeout 60 "$SCANNER" -f "$1" 2>&1)
   echo "$output"
   if ! grep -qF "Found Plugin: $2" <<<"$output"; then
